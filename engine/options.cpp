@@ -1,0 +1,164 @@
+#include "engine/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+EngineOptions engineOptions;
+
+namespace {
+
+bool parseInteger(const char* text, int64_t& value)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (*end != 0)
+        return false;
+    value = v;
+    return true;
+}
+
+// One row per option that takes a value.
+struct ValueOption {
+    const char* name;
+    int (*apply)(EngineOptions&, const char* value, std::string& error);
+};
+
+int applyFrames(EngineOptions& o, const char* v, std::string& error)
+{
+    if (!parseInteger(v, o.frames) || o.frames < 0) {
+        error = "--frames needs a count of frames";
+        return -1;
+    }
+    return 0;
+}
+
+int applyScale(EngineOptions& o, const char* v, std::string& error)
+{
+    int64_t mode = 0;
+    if (!parseInteger(v, mode) || mode < 0 || mode > 3) {
+        error = "--scale needs a mode 0 to 3";
+        return -1;
+    }
+    o.scaleMode = int(mode);
+    return 0;
+}
+
+int applyScreenshot(EngineOptions& o, const char* v, std::string& error)
+{
+    const char* colon = std::strchr(v, ':');
+    int64_t frame = 0;
+    if (!colon || colon[1] == 0 || !parseInteger(std::string(v, colon).c_str(), frame) || frame < 0) {
+        error = "--screenshot needs FRAME:FILE.png";
+        return -1;
+    }
+    o.screenshots.push_back({uint64_t(frame), std::string(colon + 1)});
+    return 0;
+}
+
+int applyAudioOut(EngineOptions& o, const char* v, std::string&) { o.audioOut = v; return 0; }
+int applyScriptKey(EngineOptions& o, const char* v, std::string&) { o.scriptKey = v; return 0; }
+int applyPackNameTable(EngineOptions& o, const char* v, std::string&) { o.packNameTable = v; return 0; }
+int applyPackNameKey(EngineOptions& o, const char* v, std::string&) { o.packNameKey = v; return 0; }
+
+constexpr ValueOption valueOptions[] = {
+    {"--frames", applyFrames},
+    {"--scale", applyScale},
+    {"--screenshot", applyScreenshot},
+    {"--audio-out", applyAudioOut},
+    {"--script-key", applyScriptKey},
+    {"--pack-name-table", applyPackNameTable},
+    {"--pack-name-key", applyPackNameKey},
+};
+
+struct FlagOption {
+    const char* name;
+    bool EngineOptions::*flag;
+};
+
+constexpr FlagOption flagOptions[] = {
+    {"--help", &EngineOptions::help},
+    {"-h", &EngineOptions::help},
+    {"--headless", &EngineOptions::headless},
+    {"--fixed-clock", &EngineOptions::fixedClock},
+    {"--trace", &EngineOptions::trace},
+    {"--fullscreen", &EngineOptions::fullscreen},
+};
+
+}  // namespace
+
+int parseEngineOptions(int argc, char** argv, EngineOptions& o, std::string& error)
+{
+    o = EngineOptions{};
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0) {
+            for (++i; i < argc; ++i)
+                o.scriptArgs.push_back(argv[i]);
+            break;
+        }
+        bool matched = false;
+        for (const FlagOption& f : flagOptions) {
+            if (std::strcmp(arg, f.name) == 0) {
+                o.*(f.flag) = true;
+                matched = true;
+            }
+        }
+        for (const ValueOption& v : valueOptions) {
+            size_t n = std::strlen(v.name);
+            if (std::strncmp(arg, v.name, n) != 0 || (arg[n] != 0 && arg[n] != '='))
+                continue;
+            const char* value = nullptr;
+            if (arg[n] == '=')
+                value = arg + n + 1;
+            else if (i + 1 < argc)
+                value = argv[++i];
+            if (!value) {
+                error = std::string(v.name) + " needs a value";
+                return -1;
+            }
+            if (v.apply(o, value, error) != 0)
+                return -1;
+            matched = true;
+        }
+        if (matched)
+            continue;
+        if (arg[0] == '-' && arg[1] == '-') {
+            error = std::string("unknown option ") + arg + " (see --help)";
+            return -1;
+        }
+        if (!o.titleDir.empty()) {
+            error = std::string("only one title folder may be given; extra argument: ") + arg;
+            return -1;
+        }
+        o.titleDir = arg;
+    }
+    return 0;
+}
+
+const char* engineOptionsHelp()
+{
+    return "usage: movane [options] [TITLE_DIR] [-- script arguments]\n"
+           "\n"
+           "Plays the title in TITLE_DIR (its mvbin folder and packs). Without TITLE_DIR\n"
+           "it plays a title appended to the program, or else the demo title.\n"
+           "\n"
+           "options:\n"
+           "  --headless              no window and no audio device\n"
+           "  --frames N              end after N frames\n"
+           "  --fixed-clock           virtual time: each frame advances the clock by one\n"
+           "                          frame period, so runs are repeatable\n"
+           "  --screenshot N:FILE.png write window 0's picture at frame N (repeatable)\n"
+           "  --audio-out FILE.wav    write the mixed sound to a WAVE file\n"
+           "  --trace                 print the engine's trace output on stderr\n"
+           "  --fullscreen            start in full screen\n"
+           "  --scale MODE            0 none, 1 fit width, 2 fit height, 3 stretch\n"
+           "  --script-key HEX        the title's script key (eight hex digits)\n"
+           "  --pack-name-table LIST  the title's pack name table (fourteen pairs a-b)\n"
+           "  --pack-name-key HEX     the title's pack name key (two hex digits)\n"
+           "  --help                  this text\n"
+           "\n"
+           "Script arguments follow \"--\"; \"/mvcfg\" starts the title's settings program,\n"
+           "\"/info\" shows the library notice.\n";
+}

@@ -1,0 +1,37 @@
+// The runtime's command line: engine options (with "--"), the title folder, and the
+// script arguments after "--" (which reach the scripts, so "/mvcfg" and "/info"
+// still arrive as script argument 1).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScreenshotRequest {
+    uint64_t frame = 0;
+    std::string path;  // host path (UTF-8)
+};
+
+struct EngineOptions {
+    bool help = false;
+    bool headless = false;
+    bool fixedClock = false;
+    bool trace = false;
+    bool fullscreen = false;
+    int64_t frames = -1;  // end after this many frames; -1 = run until closed
+    int scaleMode = -1;   // -1 = the title's setting
+    std::vector<ScreenshotRequest> screenshots;
+    std::string audioOut;
+    std::string scriptKey;      // hex, overrides the title's setting
+    std::string packNameTable;  // fourteen pairs "a-b,...", overrides the title's setting
+    std::string packNameKey;    // two hex digits, overrides the title's setting
+    std::string titleDir;       // empty = the demo title / an appended pack
+    std::vector<std::string> scriptArgs;
+};
+
+extern EngineOptions engineOptions;
+
+// Parses argv into options. Returns 0, or -1 with a one-line message in error.
+int parseEngineOptions(int argc, char** argv, EngineOptions& options, std::string& error);
+
+// The text of --help.
+const char* engineOptionsHelp();

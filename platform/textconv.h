@@ -1,0 +1,12 @@
+// CP932 <-> UTF-8 conversion, used only at the edges (host file names, captions,
+// message boxes, stderr, clipboard, glyph lookup). Engine text stays CP932 bytes.
+#pragma once
+#include <string>
+#include <string_view>
+
+// Strict conversions: -1 when the input has a byte sequence with no counterpart.
+int sjisToUtf8(std::string_view sjis, std::string& utf8);
+int utf8ToSjis(std::string_view utf8, std::string& sjis);
+
+// For display only: invalid sequences become U+FFFD, never an error.
+std::string sjisToUtf8Lossy(std::string_view sjis);

@@ -1,0 +1,48 @@
+#include "engine/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+int parse(std::vector<const char*> args, EngineOptions& o, std::string& error)
+{
+    args.insert(args.begin(), "movane");
+    return parseEngineOptions(int(args.size()), const_cast<char**>(args.data()), o, error);
+}
+}  // namespace
+
+TEST(EngineOptions, ParsesEveryOption)
+{
+    EngineOptions o;
+    std::string error;
+    ASSERT_EQ(parse({"--headless", "--fixed-clock", "--frames", "120", "--screenshot", "60:a.png", "--screenshot=90:b.png",
+                     "--scale", "3", "--trace", "title", "--", "/INFO", "x"},
+                    o, error),
+              0)
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.fixedClock);
+    EXPECT_TRUE(o.trace);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.scaleMode, 3);
+    ASSERT_EQ(o.screenshots.size(), 2u);
+    EXPECT_EQ(o.screenshots[1].frame, 90u);
+    EXPECT_EQ(o.screenshots[1].path, "b.png");
+    EXPECT_EQ(o.titleDir, "title");
+    EXPECT_EQ(o.scriptArgs, (std::vector<std::string>{"/INFO", "x"}));
+}
+
+TEST(EngineOptions, RefusesBadValues)
+{
+    const std::vector<std::vector<const char*>> bad = {
+        {"--frames"}, {"--frames", "-1"}, {"--frames", "x"}, {"--scale", "4"}, {"--screenshot", "a.png"},
+        {"--bogus"}, {"a", "b"},
+    };
+    for (const auto& args : bad) {
+        EngineOptions o;
+        std::string error;
+        EXPECT_EQ(parse(args, o, error), -1) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
