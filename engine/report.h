@@ -30,8 +30,11 @@ struct CatalogueEntry {
 };
 int setMessageCatalogue(const CatalogueEntry* entries, int count);
 
-// The caption of the error dialog ("MOVANE Debug Info." at first).
-void setErrorDialogTitle(const char* title);
+// Where a report made now comes from: the script subsystem installs a function that
+// gives the current task's source file name and line while an instruction runs, and
+// returns false otherwise (no task current, script list not loaded).
+using ReportLocationFn = bool (*)(const char** file, int* line);
+extern ReportLocationFn reportLocationProvider;
 
 // The location of the last report (for the editor button of the error dialog):
 // the source file name (empty when none) and the line (1 when none).
