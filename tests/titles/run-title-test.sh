@@ -1,0 +1,60 @@
+#!/bin/sh
+# Runs one whole-title test: compiles the title's sources with mvtool, plays it
+# headless on the virtual clock for a number of frames, and compares what it wrote.
+#
+#   run-title-test.sh MVTOOL MOVANE SOURCE_DIR WORK_DIR FRAMES
+#
+# The title folder may hold:
+#   expected.log     the debug log the run must write (UTF-8; the banner lines of the
+#                    log are left out of the comparison)
+#   expected-error   the message number of the report that must end the run (the run
+#                    must then exit with a non-zero status)
+#   expected-exit    the exit status the run must end with (default 0, or non-zero
+#                    when expected-error is given)
+#   args             extra options for movane, one line
+set -u
+MVTOOL=$1
+MOVANE=$2
+SRC=$3
+WORK=$4
+FRAMES=$5
+
+rm -rf "$WORK"
+mkdir -p "$WORK"
+if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
+  echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
+fi
+EXTRA=""
+[ -f "$SRC/args" ] && EXTRA=$(cat "$SRC/args")
+# shellcheck disable=SC2086
+"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $EXTRA "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
+status=$?
+
+fail() {
+  echo "title test $(basename "$SRC"): $1"
+  echo "--- stderr"; cat "$WORK/stderr"
+  exit 1
+}
+
+if [ -f "$SRC/expected-error" ]; then
+  number=$(tr -d ' \n\r' < "$SRC/expected-error")
+  grep -q "message $number" "$WORK/stderr" || fail "expected message $number"
+  [ "$status" -ne 0 ] || fail "expected a non-zero exit status after message $number"
+fi
+if [ -f "$SRC/expected-exit" ]; then
+  want=$(tr -d ' \n\r' < "$SRC/expected-exit")
+  [ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
+elif [ ! -f "$SRC/expected-error" ] && [ "$status" -ne 0 ]; then
+  fail "exit status $status"
+fi
+if [ -f "$SRC/expected.log" ]; then
+  log="$WORK/title/debuglog.txt"
+  [ -f "$log" ] || fail "no debug log written"
+  iconv -f CP932 -t UTF-8 "$log" | grep -v -e '^//-\{10,\}$' -e '^//■' >"$WORK/actual.log" \
+    || fail "debug log is not valid CP932"
+  if ! diff -u "$SRC/expected.log" "$WORK/actual.log" >"$WORK/diff"; then
+    cat "$WORK/diff"
+    fail "debug log differs"
+  fi
+fi
+exit 0
