@@ -1,20 +1,92 @@
+// The entry point: options, the single-instance guard, the title folder or the pack
+// appended to the runtime, start-up, the main loop, shutdown, and the self-restart.
+// Every exit after the per-runtime lock is taken releases the locks.
 #include "engine/engine_main.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/appended_pack.h"
+#include "engine/engine_state.h"
+#include "engine/instance.h"
+#include "engine/message_box.h"
 #include "engine/options.h"
+#include "engine/report.h"
+#include "engine/scheduler.h"
+#include "engine/startup.h"
+#include "engine/trace.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
 #include "platform/folders.h"
 #include "platform/hostfs.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
+#include "resource/pack_index.h"
+
+namespace {
+
+constexpr int exitUsage = 2;
+constexpr int exitFailure = 1;
+// The module of a title folder: every folder counts as its own copy of the runtime.
+constexpr const char* moduleFileName = "movane";
+
+std::string canonicalFolder(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::canonical(absolutePath(path), error);
+    return error ? std::string() : resolved.string();
+}
+
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Options that name host files are made absolute before the working folder changes.
+void makeOptionPathsAbsolute(EngineOptions& o)
+{
+    for (ScreenshotRequest& shot : o.screenshots)
+        shot.path = absolutePath(shot.path);
+    if (!o.audioOut.empty())
+        o.audioOut = absolutePath(o.audioOut);
+}
+
+// The screen-saver arguments of a runtime made as a screen saver. Returns 1 when the
+// process is done. The argument count includes the runtime's path.
+int screenSaverArguments()
+{
+    const std::vector<std::string>& args = engineOptions.scriptArgs;
+    size_t count = args.size() + 1;
+    auto is = [&](char letter) {
+        const std::string& a = args[0];
+        return a.size() == 2 && (a[0] == '/' || a[0] == '-') && (a[1] | 0x20) == letter;
+    };
+    // Preview: the parent window named by the second argument is another system's
+    // handle, which this platform cannot draw into; the preview shows nothing.
+    if (count == 3 && (is('p') || is('a')))
+        return 1;
+    if ((count == 2 && is('c')) || count == 1) {
+        showMessageBox("情報", "スクリーンセーバー\n\nVersion 1.00");
+        return 1;
+    }
+    return 0;
+}
+
+// The exit status: 0 after an ordinary end, 1 when a fatal report ended the run.
+int exitStatusOfRun() { return runEndedByReport() ? exitFailure : 0; }
+
+}  // namespace
 
 int engineMain(int argc, char** argv)
 {
     std::string error;
     if (parseEngineOptions(argc, argv, engineOptions, error) != 0) {
         std::fprintf(stderr, "movane: %s\n", error.c_str());
-        return 2;
+        return exitUsage;
     }
     if (engineOptions.help) {
         std::fputs(engineOptionsHelp(), stdout);
@@ -24,16 +96,77 @@ int engineMain(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         engineOptions.headless = true;
     messageBoxSetHeadless(engineOptions.headless);
+    traceSetEnabled(engineOptions.trace);
+    clockUseVirtual(engineOptions.fixedClock);
+    frameLimit = engineOptions.frames;
+    makeOptionPathsAbsolute(engineOptions);
+    eventPumpInit();
 
-    std::string title = absolutePath(engineOptions.titleDir.empty() ? std::string(".") : engineOptions.titleDir);
-    std::string mvbin;
-    if (!hostIsDir(title)) {
-        std::fprintf(stderr, "movane: the title folder %s does not exist\n", title.c_str());
-        return 2;
+    // The title: a folder given on the command line, else a pack appended to the
+    // runtime, else the current folder.
+    std::string runtime = executablePath();
+    std::string folder, module;
+    AppendedPack appended;
+    int appendedResult = appendedNone;
+    if (engineOptions.titleDir.empty() && !runtime.empty())
+        appendedResult = detectAppendedPack(runtime, appended);
+    if (appendedResult != appendedNone) {
+        module = runtime;
+        folder = folderOf(runtime);
+    } else {
+        std::string given = engineOptions.titleDir.empty() ? std::string(".") : engineOptions.titleDir;
+        folder = canonicalFolder(given);
+        if (folder.empty() || !hostIsDir(folder)) {
+            std::fprintf(stderr, "movane: the title folder %s does not exist\n", given.c_str());
+            return exitUsage;
+        }
+        module = hostJoin(folder, moduleFileName);
     }
-    if (hostMapPath(title, "mvbin", mvbin) != hostOk || !hostIsDir(mvbin)) {
-        std::fprintf(stderr, "movane: %s is not a title folder: it has no mvbin folder\n", title.c_str());
-        return 2;
+
+    if (takeStartupLock() != instanceOwned)
+        return 0;  // another engine is in its start-up
+    applicationFolder = folder;
+    workingFolder = folder;
+    buildInstanceNames(module, folder);
+    if (takeModuleLock() != instanceOwned) {
+        releaseInstanceMutexes();
+        return 0;  // the running instance was asked to come forward
     }
-    return 0;
+    listenForActivation();
+    releaseStartupLock();
+    std::error_code cdError;
+    std::filesystem::current_path(folder, cdError);
+
+    if (appendedResult == appendedDamaged) {
+        std::fprintf(stderr, "movane: the pack appended to %s is damaged\n", runtime.c_str());
+        showMessageBox(nullptr, "FS");
+        releaseInstanceMutexes();
+        return exitFailure;
+    }
+    if (appendedResult == appendedFound) {
+        appendedPackMode = 1;
+        packedTitleMode = 1;
+        appendedPackPath = runtime;
+        appendedPackOffset = appended.packOffset;
+        screenSaverBuild = appended.screenSaver ? 1 : 0;
+    }
+    if (screenSaverBuild && screenSaverArguments() != 0) {
+        releaseInstanceMutexes();
+        return 0;
+    }
+
+    int started = startEngine();
+    if (started == 0)
+        runMainLoop();
+    shutdownEngine();
+    releaseInstanceMutexes();
+
+    if (restartRequested) {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        if (processStart(runtime, args, false) != 0)
+            std::fprintf(stderr, "movane: the restart of %s failed\n", runtime.c_str());
+    }
+    if (started != 0)
+        return startEndedBySpecialMode ? 0 : exitFailure;
+    return exitStatusOfRun();
 }

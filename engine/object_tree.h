@@ -45,6 +45,7 @@ struct ObjectNode {
     ObjectHashIndex* index; // null until the first child
     int32_t indexCount;
     int32_t childCount;
+    uint32_t listVersion;   // changes whenever the child list changes (the task walk's cache)
     int64_t orderKey;
     uint8_t kind;           // objectGroup or objectLeaf
     void* record;           // layer record, TaskRecord, sound record or menu record

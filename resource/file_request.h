@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // File type codes, by extension; loaders choose their decoder by this code.
 enum FileType : uint8_t {
@@ -59,3 +60,23 @@ int resolveMediaName(FileRequest& request, char* out, size_t cap, const char* na
 
 // Type code by extension, ignoring ASCII case (".jpeg" is not recognised).
 uint8_t fileTypeOfName(const char* name);
+
+// The title's lookup settings, written by the mvcfg.mbn loader (all zero until then).
+// Loose files are tried before packs when the setting that applies is nonzero and no
+// pack is appended to the runtime: looseFirstPacked in a packed title, else
+// looseFirstUnpacked.
+extern uint8_t looseFirstUnpacked;
+extern uint8_t looseFirstPacked;
+// Extensions tried for a picture named without one: 1 .png, 2 .bmp, 3 .jpg, 4 .gif,
+// 5 .psb, 6 .webp; any other value skips the position.
+extern uint8_t pictureExtensionOrder[7];
+// The same for sounds: 1 .ogg, 2 .wav.
+extern uint8_t soundExtensionOrder[2];
+
+// The folder loose title files are named relative to (the title's current
+// directory): a host path; empty means the application folder. The compiler link
+// and the change-folder command set it.
+extern std::string currentTitleFolder;
+
+// Clears the settings above (tests).
+void resetLookupSettings();

@@ -12,9 +12,4 @@ int notYet(const char* name)
 }  // namespace
 
 int toolBuild(int, char**) { return notYet("build"); }
-int toolPack(int, char**) { return notYet("pack"); }
-int toolList(int, char**) { return notYet("list"); }
-int toolExtract(int, char**) { return notYet("extract"); }
-int toolVerify(int, char**) { return notYet("verify"); }
 int toolDisasm(int, char**) { return notYet("disasm"); }
-int toolMcg(int, char**) { return notYet("mcg"); }

@@ -1,0 +1,208 @@
+// Compositor benchmarks, all in one run:
+//   NormalAlpha/ours/*, NormalAlpha/pixman/*: mode 0 of family B (the alpha blend of
+//       every character sprite) over a 1280 x 720 picture on one thread, and pixman's
+//       OVER on the same data premultiplied. Goal: ours at least 2x faster.
+//   Frame/pool, Frame/oneWorker: a frame of eight 1280 x 720 layers (an opaque
+//       background, five alpha sprites, one masked layer, one toned sprite) with the
+//       worker pool and with a single worker. Counters: bound_ms, the median time to
+//       memcpy the same bytes (every layer's picture into the frame) measured in the
+//       same run, and ratio = frame time / bound. Goal: ratio 2 or less.
+// Sprites are of two kinds: "sprite" (an opaque body with a soft edge in transparent
+// surroundings, what titles draw) and "noise" (random alpha, no pixel is skipped).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "graphics/blend_kernels.h"
+#include "graphics/blend_tables.h"
+#include "graphics/compositor.h"
+#include "present/worker_pool.h"
+
+#if __has_include(<pixman.h>)
+#include <pixman.h>
+#define MOVANE_HAVE_PIXMAN 1
+#endif
+
+namespace {
+
+constexpr int frameWidth = 1280, frameHeight = 720;
+constexpr int spriteKind = 0, noiseKind = 1;
+
+void setUpBlending()
+{
+    static bool done = false;
+    if (!done) {
+        chooseBlendKernels();
+        buildBlendTables();
+        done = true;
+    }
+}
+
+double nowMs()
+{
+    std::timespec t;
+    std::timespec_get(&t, TIME_UTC);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void fillPicture(PixelBuffer& b, int kind, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const double dx = (x - b.width / 2.0) / (b.width * 0.3), dy = (y - b.height / 2.0) / (b.height * 0.45);
+            const double r = dx * dx + dy * dy;
+            uint32_t a = r < 0.8 ? 255 : r < 1.0 ? uint32_t((1.0 - r) / 0.2 * 255) : 0;
+            if (kind == noiseKind)
+                a = rng() & 255;
+            b.row(y)[x] = a << 24 | (rng() & 0x00FFFFFF);
+        }
+}
+
+struct Picture {
+    PixelBuffer b;
+    Picture(int kind, uint32_t seed)
+    {
+        pixelBufferAllocate(b, frameWidth, frameHeight);
+        fillPicture(b, kind, seed);
+    }
+    ~Picture() { pixelBufferFree(b); }
+};
+
+void BM_NormalAlphaOurs(benchmark::State& state)
+{
+    setUpBlending();
+    Picture src(int(state.range(0)), 1), dst(noiseKind, 2);
+    const BlendKernel kernel = blendKernels.alpha[blendNormal][1];
+    for (auto _ : state) {
+        for (int y = 0; y < frameHeight; ++y)
+            kernel(reinterpret_cast<uint8_t*>(dst.b.row(y)), reinterpret_cast<const uint8_t*>(src.b.row(y)), 256,
+                   frameWidth * 4);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * frameWidth * frameHeight * 4);
+    state.SetLabel(primitives.name);
+}
+BENCHMARK(BM_NormalAlphaOurs)->Name("NormalAlpha/ours")->Arg(spriteKind)->Arg(noiseKind)->Unit(benchmark::kMicrosecond);
+
+#if MOVANE_HAVE_PIXMAN
+void BM_NormalAlphaPixman(benchmark::State& state)
+{
+    Picture src(int(state.range(0)), 1), dst(noiseKind, 2);
+    // pixman works on premultiplied pixels.
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x) {
+            uint32_t p = src.b.row(y)[x], a = p >> 24;
+            uint32_t c0 = (p & 0xFF) * a / 255, c1 = (p >> 8 & 0xFF) * a / 255, c2 = (p >> 16 & 0xFF) * a / 255;
+            src.b.row(y)[x] = a << 24 | c2 << 16 | c1 << 8 | c0;
+        }
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, frameWidth, frameHeight,
+                                                 src.b.row(0), frameWidth * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, frameWidth, frameHeight,
+                                                 dst.b.row(0), frameWidth * 4);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, frameWidth, frameHeight);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    state.SetBytesProcessed(int64_t(state.iterations()) * frameWidth * frameHeight * 4);
+}
+BENCHMARK(BM_NormalAlphaPixman)->Name("NormalAlpha/pixman")->Arg(spriteKind)->Arg(noiseKind)->Unit(benchmark::kMicrosecond);
+#endif
+
+// The frame: eight full-size layers.
+struct Frame {
+    PixelBuffer target;
+    std::vector<std::unique_ptr<LayerPictures>> pictures;
+    std::vector<ComposeLayer> layers;
+
+    explicit Frame(int kind)
+    {
+        pixelBufferAllocate(target, frameWidth, frameHeight);
+        auto add = [&](uint32_t seed, int pictureKind) -> ComposeLayer& {
+            pictures.push_back(std::make_unique<LayerPictures>());
+            pixelBufferAllocate(pictures.back()->source, frameWidth, frameHeight);
+            fillPicture(pictures.back()->source, pictureKind, seed);
+            ComposeLayer l;
+            l.name = "bench";
+            l.pictures = pictures.back().get();
+            l.hasAlpha = 1;
+            layers.push_back(l);
+            return layers.back();
+        };
+        add(10, noiseKind).hasAlpha = 0;  // the background covers the frame: nothing below it is drawn
+        for (uint32_t i = 0; i < 5; ++i)
+            add(11 + i, kind);
+        pictures.push_back(std::make_unique<LayerPictures>());  // the mask: a soft horizontal wipe
+        LayerPictures* mask = pictures.back().get();
+        pixelBufferAllocate(mask->source, frameWidth, frameHeight);
+        for (int y = 0; y < frameHeight; ++y)
+            for (int x = 0; x < frameWidth; ++x)
+                mask->source.row(y)[x] = uint32_t(x * 255 / (frameWidth - 1));
+        ComposeLayer& masked = add(20, noiseKind);
+        masked.hasAlpha = 0;
+        masked.maskName = "wipe";
+        masked.mask = mask;
+        masked.maskLevel = 128;
+        masked.maskSoftness = 256;
+        add(21, kind).colourTone = 0x60A0C0;
+    }
+    ~Frame()
+    {
+        pixelBufferFree(target);
+        for (auto& p : pictures)
+            releaseLayerPictures(*p);
+    }
+    // Every layer's bytes copied into the frame: the same data movement without the arithmetic.
+    double memcpyBoundMs()
+    {
+        std::vector<double> times;
+        for (int run = 0; run < 15; ++run) {
+            const double start = nowMs();
+            for (const ComposeLayer& l : layers)
+                std::memcpy(target.bytes, l.pictures->source.bytes, size_t(frameWidth) * frameHeight * 4);
+            benchmark::ClobberMemory();
+            times.push_back(nowMs() - start);
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }
+};
+
+void runFrame(benchmark::State& state, int workers)
+{
+    setUpBlending();
+    stopWorkers();
+    const int count = startWorkers(workers, 0);
+    Frame frame(int(state.range(0)));
+    const double bound = frame.memcpyBoundMs();
+    uint64_t frameNumber = 1;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double start = nowMs();
+        if (composeLayers(frame.target, {0, 0, frameWidth - 1, frameHeight - 1}, frame.layers, ++frameNumber) < 0)
+            state.SkipWithError("compose failed");
+        times.push_back(nowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["workers"] = count;
+    state.counters["bound_ms"] = bound;
+    state.counters["frame_ms"] = median;
+    state.counters["ratio"] = bound > 0 ? median / bound : 0;
+    state.SetLabel(primitives.name);
+    stopWorkers();
+}
+
+void BM_FramePool(benchmark::State& state) { runFrame(state, defaultWorkerMaximum); }
+void BM_FrameOneWorker(benchmark::State& state) { runFrame(state, 1); }
+BENCHMARK(BM_FramePool)->Name("Frame/pool")->Arg(spriteKind)->Arg(noiseKind)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameOneWorker)->Name("Frame/oneWorker")->Arg(spriteKind)->Arg(noiseKind)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,14 @@
+// Start-up and shutdown of the engine, between the entry point's locks and the main loop.
+#pragma once
+#include <cstdint>
+
+// 0 when the first frame may run; -1 when start-up failed (shutdown follows at once);
+// 1 when the system scripts failed after the window exists.
+int startEngine();
+// Ends the threads and releases devices and libraries, in the fixed order.
+void shutdownEngine();
+
+// Start-up ended in a special mode (/mvcfg, /info): not a failure.
+extern uint8_t startEndedBySpecialMode;
+// Sound is on (the device opened).
+extern uint8_t soundEnabled;

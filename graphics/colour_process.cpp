@@ -1,0 +1,116 @@
+#include "graphics/colour_process.h"
+
+#include <algorithm>
+
+namespace {
+
+size_t pixelCount(const PixelBuffer& b) { return size_t(b.width) * size_t(b.height); }
+
+// Saturation 128..: the common factor u is lowered until no channel leaves 0..255.
+int saturationFactor(const int c[3], int grey, int h)
+{
+    int u = h;
+    for (int k = 0; k < 3; ++k) {
+        const int diff = c[k] - grey;
+        if (diff == 0)
+            continue;
+        const int moved = c[k] + ((h * diff) >> 7);
+        if (moved > 255)
+            u = std::min(u, (255 - c[k]) * 128 / diff);
+        else if (moved < 0)
+            u = std::min(u, c[k] * -128 / diff);
+    }
+    return u;
+}
+
+}  // namespace
+
+const PixelBuffer* layerPixels(const LayerPictures& pictures)
+{
+    const PixelBuffer& b = pictures.showsProcessed ? pictures.processed : pictures.source;
+    return b.bytes ? &b : nullptr;
+}
+
+void releaseLayerPictures(LayerPictures& pictures)
+{
+    pixelBufferFree(pictures.source);
+    pixelBufferFree(pictures.processed);
+    pictures.showsProcessed = false;
+    pictures.processedFrame = 0;
+}
+
+void applyColourTone(const PixelBuffer& from, PixelBuffer& to, int32_t colourTone)
+{
+    // One table per channel (blue, green, red); c + floor((255 - c) x light / 128) - floor(c x dark / 128).
+    uint8_t table[3][256];
+    for (int k = 0; k < 3; ++k) {
+        const int t = (colourTone >> (8 * k)) & 0xFF;
+        const int dark = std::max(128 - t, 0), light = std::max(t - 128, 0);
+        for (int c = 0; c < 256; ++c)
+            table[k][c] = uint8_t(c + (((255 - c) * light) >> 7) - ((c * dark) >> 7));
+    }
+    const uint8_t* s = from.bytes;
+    uint8_t* d = to.bytes;
+    const size_t n = pixelCount(from);
+    for (size_t i = 0; i < n; ++i, s += 4, d += 4) {
+        d[0] = table[0][s[0]];
+        d[1] = table[1][s[1]];
+        d[2] = table[2][s[2]];
+        d[3] = s[3];
+    }
+}
+
+void applySaturation(const PixelBuffer& from, PixelBuffer& to, int32_t saturation)
+{
+    saturation = std::clamp(saturation, 0, 256);  // the field's range; keeps the products small
+    const uint8_t* s = from.bytes;
+    uint8_t* d = to.bytes;
+    const size_t n = pixelCount(from);
+    for (size_t i = 0; i < n; ++i, s += 4, d += 4) {
+        const int c[3] = {s[0], s[1], s[2]};
+        const int grey = (c[0] + c[1] + c[2]) / 3;
+        if (saturation < 128) {
+            const int m = 128 - saturation;
+            for (int k = 0; k < 3; ++k)
+                d[k] = uint8_t(std::clamp(c[k] + (((grey - c[k]) * m) >> 7), 0, 255));
+        } else {
+            const int u = saturationFactor(c, grey, saturation - 128);
+            for (int k = 0; k < 3; ++k)
+                d[k] = uint8_t(std::clamp(c[k] + (((c[k] - grey) * u) >> 7), 0, 255));
+        }
+        d[3] = s[3];
+    }
+}
+
+int prepareLayerColours(LayerPictures& pictures, int32_t colourTone, int32_t saturation, uint64_t frame)
+{
+    if (!pictures.source.bytes)
+        return 0;
+    if (colourTone == neutralColourTone && saturation == neutralSaturation) {
+        // Back to the source: a processed copy of earlier settings must not stay on screen.
+        pictures.showsProcessed = false;
+        return 0;
+    }
+    if (pictures.showsProcessed && pictures.processedFrame == frame && pictures.processedTone == colourTone &&
+        pictures.processedSaturation == saturation)
+        return 0;  // built this frame already
+    const PixelBuffer& source = pictures.source;
+    PixelBuffer& processed = pictures.processed;
+    if (!processed.bytes || processed.width != source.width || processed.height != source.height) {
+        pictures.showsProcessed = false;
+        if (int rc = pixelBufferAllocate(processed, source.width, source.height); rc < 0)
+            return rc;
+    }
+    const PixelBuffer* from = &source;
+    if (colourTone != neutralColourTone) {
+        applyColourTone(source, processed, colourTone);
+        from = &processed;
+    }
+    if (saturation != neutralSaturation)
+        applySaturation(*from, processed, saturation);
+    pictures.showsProcessed = true;
+    pictures.processedFrame = frame;
+    pictures.processedTone = colourTone;
+    pictures.processedSaturation = saturation;
+    return 0;
+}

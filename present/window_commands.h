@@ -1,0 +1,62 @@
+// The bodies of the window commands of the command table: window (slot 105),
+// windowHide (106), windowGet (107) and frameRate (28). The handlers read their
+// named arguments from the argument block into a WindowCommandArgs (argument id k
+// at index k) and call these; a body returns the handler's result (0 to go on,
+// nonzero after a report or to yield).
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct ShownPicture;
+
+constexpr int windowCommandArgCapacity = 32;
+
+struct WindowCommandArgs {
+    uint32_t given = 0;  // bit k: argument k was written
+    int64_t integer[windowCommandArgCapacity] = {};
+    const char* text[windowCommandArgCapacity] = {};  // CP932
+
+    bool has(int k) const { return k >= 0 && k < windowCommandArgCapacity && ((given >> k) & 1u) != 0; }
+    WindowCommandArgs& set(int k, int64_t value)
+    {
+        given |= 1u << k;
+        integer[k] = value;
+        return *this;
+    }
+    WindowCommandArgs& set(int k, const char* value)
+    {
+        given |= 1u << k;
+        text[k] = value;
+        return *this;
+    }
+};
+
+// Finds the layer set a window is to show (the layer tree's lookup). Null: not
+// found. Until the layer tree provides one, no name is found.
+using LayerSetResolver = ShownPicture* (*)(const char* name);
+extern LayerSetResolver layerSetResolver;
+
+// The main window's drag layer set by the window command (read by the input layer).
+extern char mainDragLayerName[261];
+
+int windowSetCommand(const WindowCommandArgs& args);
+int windowHideCommand(const WindowCommandArgs& args);
+
+enum class ResultKind { integer, real, text };
+struct WindowQueryResult {
+    bool written = false;  // false: the selector writes nothing
+    int64_t integer = 0;
+    double real = 0;
+    std::string text;      // CP932
+};
+// Computes what the result variable (of the given kind) receives. 0, or -1 after
+// reporting 101140 for a variable of the wrong type.
+int windowGetCommand(const WindowCommandArgs& args, ResultKind kind, WindowQueryResult& result);
+
+int frameRateCommand(const WindowCommandArgs& args);
+
+// Counts the rectangles of a window shape cut from a picture: one per run of pixels
+// that are not pure black, row by row.
+struct PixelBuffer;
+int64_t countShapeRectangles(const PixelBuffer& picture);
+constexpr int64_t shapeRectangleLimit = 2000;  // refused at this many

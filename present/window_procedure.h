@@ -1,0 +1,25 @@
+// The window procedure: what the engine does with each event of its windows. Close
+// boxes follow the window's close mode (the confirmation box included), maximize and
+// minimize follow their modes, activation sets the active flag, the main window keeps
+// the picture's aspect ratio when resized, and dropped files are collected for the
+// scripts.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "platform/window_events.h"
+
+// Set while the close-confirmation box is open: the frame tick runs no scripts.
+extern std::atomic<uint8_t> closeConfirmationOpen;
+
+// The answer to the close confirmation (messageBoxFirst = yes). The default shows the
+// box "終了します。よろしいですか？" with the title as caption; tests replace it.
+using CloseConfirmation = int (*)(const char* captionUtf8);
+extern CloseConfirmation closeConfirmation;
+int askCloseConfirmation(const char* captionUtf8);
+
+void handleWindowEvent(const HostEvent& event);
+
+// Notes the main window's placement as the base for telling which edge a resize
+// moved (after the window is made).
+void rememberMainPlacement();

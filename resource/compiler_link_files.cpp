@@ -1,0 +1,3 @@
+#include "resource/compiler_link_files.h"
+
+std::vector<CompilerLinkFile> compilerLinkFiles;
