@@ -148,6 +148,7 @@ int engineMain(int argc, char** argv)
         packedTitleMode = 1;
         appendedPackPath = runtime;
         appendedPackOffset = appended.packOffset;
+        appendedPackLength = appended.packSize;
         screenSaverBuild = appended.screenSaver ? 1 : 0;
     }
     if (screenSaverBuild && screenSaverArguments() != 0) {

@@ -10,6 +10,7 @@ uint8_t screenSaverBuild = 0;
 uint8_t workingFolderNotWritable = 0;
 std::string applicationFolder;
 std::string workingFolder;
+uint64_t appendedPackLength = 0;
 std::string modulePathName;
 std::string applicationFolderName;
 std::string instanceName;

@@ -45,7 +45,9 @@ constexpr int argSlotCount = 9;
 extern std::string argSlots[argSlotCount];
 
 // The pack appended to the runtime (appendedPackPath, appendedPackOffset) is kept
-// with the pack index (resource/pack_index.h); the entry point sets it.
+// with the pack index (resource/pack_index.h); the entry point sets it, and here the
+// pack's length (it ends where the runtime's 16-byte trailer begins).
+extern uint64_t appendedPackLength;
 
 // Windows version code that scripts compare against thresholds: this platform has no
 // Windows version, so it reports the code of the newest system.

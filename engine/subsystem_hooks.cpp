@@ -44,13 +44,8 @@ int attachLayerRootRecords(ObjectNode*, ObjectNode*)
     return 0;
 }
 
-// --- script runtime tables: filled by the script subsystem.
-int loadCompiledConfiguration()
-{
-    trace("compiled configuration: not read (script loaders not built)");
-    return 0;
-}
-void buildFixedScriptTables() {}
+// --- script runtime tables: filled by the script subsystem (loadCompiledConfiguration
+// and buildFixedScriptTables live in script/).
 void resetMessageTextBuffer() {}
 
 // --- presentation: filled by the presentation subsystem. Without it there is no

@@ -59,6 +59,8 @@ struct PrimitiveSet {
     BlendKernel linearBurn;        // mode 13, A, column 1
     BlendKernel linearLight;       // mode 17, A, column 1
     MaskBlendKernel normalMasked;  // mode 0, C, column 1
+    // Colour tone 0xRRGGBB over pixelCount pixels (colour_process.h has the formula).
+    void (*colourTone)(uint8_t* dst, const uint8_t* src, int32_t colourTone, int32_t pixelCount);
     void (*clearBytes)(void* dst, size_t count);
     void (*copyBytes)(void* dst, const void* src, size_t count);
     void (*fillPixels)(uint32_t* dst, uint32_t value, size_t count);

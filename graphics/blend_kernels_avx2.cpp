@@ -45,6 +45,15 @@ inline Vec xorv(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 inline Vec alpha16(Vec v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
 inline bool allZero(Vec v) { return _mm256_testz_si256(v, v); }
 inline bool allEqual(Vec a, Vec b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)) == -1; }
+inline Vec cmpgt32(Vec a, Vec b) { return _mm256_cmpgt_epi32(a, b); }
+inline Vec unpackLo16(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
+inline Vec unpackHi16(Vec a, Vec b) { return _mm256_unpackhi_epi16(a, b); }
+inline Vec shufflePixelLanes(Vec v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0x80), 0x80); }
+inline Vec add32(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+inline Vec sub32(Vec a, Vec b) { return _mm256_sub_epi32(a, b); }
+inline Vec sra32(Vec a, int n) { return _mm256_srai_epi32(a, n); }
+inline Vec min32(Vec a, Vec b) { return _mm256_min_epi32(a, b); }
+inline Vec mul32(Vec a, Vec b) { return _mm256_mullo_epi32(a, b); }
 
 #include "graphics/blend_kernels_vector.inc"
 

@@ -191,6 +191,25 @@ void normalMasked(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t
     }
 }
 
+// Each colour byte moves towards white by max(t - 128, 0) / 128 and towards black by
+// max(128 - t, 0) / 128 of its channel's tone component t; alpha is copied.
+void colourTone(uint8_t* dst, const uint8_t* src, int32_t tone, int32_t pixelCount)
+{
+    int light[3], dark[3];
+    for (int k = 0; k < 3; ++k) {
+        const int t = (tone >> (8 * k)) & 0xFF;
+        light[k] = t > 128 ? t - 128 : 0;
+        dark[k] = t < 128 ? 128 - t : 0;
+    }
+    for (int32_t p = 0; p < pixelCount; ++p, dst += 4, src += 4) {
+        for (int k = 0; k < 3; ++k) {
+            const int c = src[k];
+            dst[k] = uint8_t(c + (((255 - c) * light[k]) >> 7) - ((c * dark[k]) >> 7));
+        }
+        dst[3] = src[3];
+    }
+}
+
 void clearBytes(void* dst, size_t count) { std::memset(dst, 0, count); }
 void copyBytes(void* dst, const void* src, size_t count) { std::memcpy(dst, src, count); }
 void fillPixels(uint32_t* dst, uint32_t value, size_t count)
@@ -235,6 +254,7 @@ const PrimitiveSet scalarPrimitives = {
     opaqueFull<blendLinearBurn>,
     opaqueFull<blendLinearLight>,
     normalMasked,
+    colourTone,
     clearBytes,
     copyBytes,
     fillPixels,

@@ -36,6 +36,28 @@ inline Vec xorv(Vec a, Vec b) { return _mm_xor_si128(a, b); }
 inline Vec alpha16(Vec v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
 inline bool allZero(Vec v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
 inline bool allEqual(Vec a, Vec b) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF; }
+inline Vec cmpgt32(Vec a, Vec b) { return _mm_cmpgt_epi32(a, b); }
+inline Vec unpackLo16(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }
+inline Vec unpackHi16(Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }
+// Lanes (0, 0, 0, 2) of each pixel's four: a weight w in lanes 0-1 and 0 in lane 2
+// become (w, w, w, 0).
+inline Vec shufflePixelLanes(Vec v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x80), 0x80); }
+inline Vec add32(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+inline Vec sub32(Vec a, Vec b) { return _mm_sub_epi32(a, b); }
+inline Vec sra32(Vec a, int n) { return _mm_srai_epi32(a, n); }
+inline Vec min32(Vec a, Vec b)
+{
+    const Vec aGreater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aGreater, b), _mm_andnot_si128(aGreater, a));
+}
+// a x b for a in 0..255 and b a signed 16-bit value, both in 32-bit lanes (SSE2 has no
+// 32-bit multiply): the low and high halves of the 16-bit products.
+inline Vec mul32(Vec a, Vec b)
+{
+    const Vec b16 = _mm_and_si128(b, _mm_set1_epi32(0xFFFF));
+    const Vec low = _mm_and_si128(_mm_mullo_epi16(a, b16), _mm_set1_epi32(0xFFFF));
+    return _mm_or_si128(low, _mm_slli_epi32(_mm_mulhi_epi16(a, b16), 16));
+}
 
 #include "graphics/blend_kernels_vector.inc"
 

@@ -2,23 +2,37 @@
 
 #include <algorithm>
 
+#include "graphics/blend_kernels.h"
+
 namespace {
 
 size_t pixelCount(const PixelBuffer& b) { return size_t(b.width) * size_t(b.height); }
 
+// quotient[a][b] = trunc(a x 128 / b): the limits of the saturation factor without a
+// division per channel (a picture may have a million pixels).
+uint16_t quotient[256][256];
+bool quotientBuilt = false;
+
+void buildQuotients()
+{
+    for (int a = 0; a < 256; ++a)
+        for (int b = 1; b < 256; ++b)
+            quotient[a][b] = uint16_t(a * 128 / b);
+    quotientBuilt = true;
+}
+
 // Saturation 128..: the common factor u is lowered until no channel leaves 0..255.
+// Written without branches on the pixel values (pictures are large and noisy).
 int saturationFactor(const int c[3], int grey, int h)
 {
     int u = h;
     for (int k = 0; k < 3; ++k) {
         const int diff = c[k] - grey;
-        if (diff == 0)
-            continue;
         const int moved = c[k] + ((h * diff) >> 7);
-        if (moved > 255)
-            u = std::min(u, (255 - c[k]) * 128 / diff);
-        else if (moved < 0)
-            u = std::min(u, c[k] * -128 / diff);
+        const bool over = moved > 255, under = moved < 0;  // over: diff > 0; under: diff < 0
+        const int limit = quotient[over ? 255 - c[k] : c[k]][diff < 0 ? -diff : diff];
+        const int candidate = over || under ? limit : h;
+        u = candidate < u ? candidate : u;
     }
     return u;
 }
@@ -41,28 +55,15 @@ void releaseLayerPictures(LayerPictures& pictures)
 
 void applyColourTone(const PixelBuffer& from, PixelBuffer& to, int32_t colourTone)
 {
-    // One table per channel (blue, green, red); c + floor((255 - c) x light / 128) - floor(c x dark / 128).
-    uint8_t table[3][256];
-    for (int k = 0; k < 3; ++k) {
-        const int t = (colourTone >> (8 * k)) & 0xFF;
-        const int dark = std::max(128 - t, 0), light = std::max(t - 128, 0);
-        for (int c = 0; c < 256; ++c)
-            table[k][c] = uint8_t(c + (((255 - c) * light) >> 7) - ((c * dark) >> 7));
-    }
-    const uint8_t* s = from.bytes;
-    uint8_t* d = to.bytes;
-    const size_t n = pixelCount(from);
-    for (size_t i = 0; i < n; ++i, s += 4, d += 4) {
-        d[0] = table[0][s[0]];
-        d[1] = table[1][s[1]];
-        d[2] = table[2][s[2]];
-        d[3] = s[3];
-    }
+    // Rows follow each other without gaps, so the picture is one run of pixels.
+    primitives.colourTone(to.bytes, from.bytes, colourTone, int32_t(pixelCount(from)));
 }
 
 void applySaturation(const PixelBuffer& from, PixelBuffer& to, int32_t saturation)
 {
     saturation = std::clamp(saturation, 0, 256);  // the field's range; keeps the products small
+    if (!quotientBuilt)
+        buildQuotients();
     const uint8_t* s = from.bytes;
     uint8_t* d = to.bytes;
     const size_t n = pixelCount(from);

@@ -23,7 +23,7 @@ struct WindowCommandArgs {
         integer[k] = value;
         return *this;
     }
-    WindowCommandArgs& set(int k, const char* value)
+    WindowCommandArgs& setText(int k, const char* value)
     {
         given |= 1u << k;
         text[k] = value;

@@ -1,7 +1,6 @@
 #include "present/worker_pool.h"
 
 #include <algorithm>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -28,7 +27,9 @@ constexpr int runnerCapacity = 16;
 RunnerEntry runners[runnerCapacity];
 int runnerCount = 0;
 
-std::unique_ptr<Worker> workers[workerPoolCapacity];
+// Plain pointers: a process that exits without stopWorkers() must not run destructors
+// of joinable threads (that would abort it).
+Worker* workers[workerPoolCapacity];
 int poolSize = 0;
 // Set by stopWorkers only. Workers do not leave on the engine's stop flag: it can be
 // withdrawn again, and a dispatch after the workers had left would wait for ever.
@@ -86,8 +87,8 @@ int startWorkers(int configuredMaximum, int processors)
     count = std::clamp(count, 1, workerPoolCapacity);
     poolStopping.store(false);
     for (int i = 0; i < count; ++i) {
-        workers[i] = std::make_unique<Worker>();
-        workers[i]->thread = std::thread(workerLoop, workers[i].get());
+        workers[i] = new Worker();
+        workers[i]->thread = std::thread(workerLoop, workers[i]);
     }
     poolSize = count;
     return count;
@@ -101,7 +102,8 @@ void stopWorkers()
         workers[i]->start.set();
     for (int i = 0; i < poolSize; ++i) {
         workers[i]->thread.join();
-        workers[i].reset();
+        delete workers[i];
+        workers[i] = nullptr;
     }
     poolSize = 0;
     poolStopping.store(false);

@@ -6,6 +6,9 @@
 #include "engine/engine_state.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
+#include "engine/subsystem_hooks.h"
+#include "present/present_settings.h"
+#include "resource/file_request.h"
 #include "script/compiled_file.h"
 
 CompiledConfiguration compiledConfiguration = {};
@@ -86,17 +89,29 @@ int parseEngineConfiguration(const uint8_t* data, size_t size, const char* fileN
     return 0;
 }
 
-int loadEngineConfiguration(int32_t desktopWidth, int32_t desktopHeight)
+int loadCompiledConfiguration()
 {
     uint8_t* data = nullptr;
     size_t size = 0;
     if (fetchCompiledFile(configFileName, &data, &size))
         return -1;
-    int result = parseEngineConfiguration(data, size, configFileName, desktopWidth, desktopHeight, compiledConfiguration);
+    CompiledConfiguration& c = compiledConfiguration;
+    int result = parseEngineConfiguration(data, size, configFileName, systemFacts.desktopWidth,
+                                          systemFacts.desktopHeight, c);
     std::free(data);
     if (result)
         return result;
-    scriptThreadMode = compiledConfiguration.scriptThreadMode;
-    debugMode = compiledConfiguration.debugMode;
+    screenWidth = c.screenWidth;
+    screenHeight = c.screenHeight;
+    scriptThreadMode = c.scriptThreadMode;
+    debugMode = c.debugMode;
+    looseFirstUnpacked = c.looseFirstUnpacked;
+    looseFirstPacked = c.looseFirstPacked;
+    static_assert(sizeof pictureExtensionOrder <= sizeof c.pictureExtensionOrder);
+    static_assert(sizeof soundExtensionOrder <= sizeof c.soundExtensionOrder);
+    std::memcpy(pictureExtensionOrder, c.pictureExtensionOrder, sizeof pictureExtensionOrder);
+    std::memcpy(soundExtensionOrder, c.soundExtensionOrder, sizeof soundExtensionOrder);
+    presentSettings.mainResizable = c.resizableWindow;
+    presentSettings.mainFramed = c.windowFrameStyle;
     return 0;
 }

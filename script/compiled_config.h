@@ -30,11 +30,13 @@ struct CompiledConfiguration {
 
 extern CompiledConfiguration compiledConfiguration;
 
-// Loads mvbin\mvcfg.mbn. The desktop size comes from the system facts read at
-// start-up. Also sets the engine-wide scriptThreadMode and debugMode. 0 or nonzero
-// after a fatal report (901020 screen size or thread mode, 901000 title too long,
-// 104010 a file too short for its fields).
-int loadEngineConfiguration(int32_t desktopWidth, int32_t desktopHeight);
+// loadCompiledConfiguration (declared with the other start-up steps in
+// engine/subsystem_hooks.h) loads mvbin\mvcfg.mbn into compiledConfiguration, taking
+// the desktop size from the system facts, and hands the settings to their owners:
+// screenWidth, screenHeight, scriptThreadMode, debugMode, the file lookup's
+// loose-first bytes and extension orders, and the main window's resizable and framed
+// flags. 0 or nonzero after a fatal report (901020 screen size or thread mode,
+// 901000 title too long, 104010 a file too short for its fields).
 // The checks and decoding alone, into config.
 int parseEngineConfiguration(const uint8_t* data, size_t size, const char* fileName, int32_t desktopWidth,
                              int32_t desktopHeight, CompiledConfiguration& config);

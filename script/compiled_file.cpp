@@ -1,13 +1,7 @@
 #include "script/compiled_file.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "engine/engine_state.h"
 #include "engine/report.h"
-#include "platform/hostfs.h"
+#include "resource/file_request.h"
 
 CompiledFileSource compiledFileSource = nullptr;
 
@@ -15,30 +9,32 @@ namespace {
 
 constexpr int msgNotFound = 104060;
 constexpr int msgUnreadable = 104010;
+constexpr int msgPackUnopenable = 901040;
 
-// TEMPORARY until the file lookup of the resource subsystem lands: reads the loose
-// file below the application folder. Packs are not consulted.
-int fetchLooseFile(const char* name, uint8_t** data, size_t* size)
+// The title's file through the engine's lookup (caches, compiler link, packs, loose
+// files in the title's order).
+int fetchTitleFile(const char* name, uint8_t** data, size_t* size)
 {
-    std::string path;
-    if (hostMapPath(applicationFolder, name, path) != hostOk || !hostIsFile(path)) {
-        report(msgNotFound, 1, {name});
-        return -1;
-    }
-    std::vector<uint8_t> bytes;
-    if (hostReadFile(path, bytes) != hostOk) {
+    char canonical[260];
+    if (canonicalName(name, canonical, sizeof canonical)) {
         report(msgUnreadable, 1, {name});
         return -1;
     }
-    auto* copy = static_cast<uint8_t*>(std::malloc(bytes.size() ? bytes.size() : 1));
-    if (!copy) {
-        reportPlain(100010, 1);
+    FileRequest request;
+    int found = locateFile(request, canonical, false);
+    if (found <= 0) {
+        switch (found) {
+        case 0: report(msgNotFound, 1, {name}); break;
+        case -1: report(msgUnreadable, 1, {name}); break;
+        case -2: report(msgPackUnopenable, 1, {name}); break;
+        default: break;  // the lookup has said what went wrong
+        }
         return -1;
     }
-    if (!bytes.empty())
-        std::memcpy(copy, bytes.data(), bytes.size());
-    *data = copy;
-    *size = bytes.size();
+    if (loadFile(request, name))
+        return -1;
+    *data = request.data;
+    *size = request.size;
     return 0;
 }
 
@@ -50,7 +46,7 @@ int fetchCompiledFile(const char* name, uint8_t** data, size_t* size)
     *size = 0;
     if (compiledFileSource)
         return compiledFileSource(name, data, size);
-    return fetchLooseFile(name, data, size);
+    return fetchTitleFile(name, data, size);
 }
 
 int rejectCompiledFile(const char* name)

@@ -10,7 +10,10 @@
 #include "engine/report.h"
 #include "formats/ini_file.h"
 #include "platform/hostfs.h"
+#include "engine/subsystem_hooks.h"
 #include "script/command_catalogue_file.h"
+#include "script/command_table.h"
+#include "script/expression.h"
 #include "script/script_file_parsers.h"
 #include "script/script_files.h"
 
@@ -43,6 +46,15 @@ int resolveScriptKey()
         return -1;
     }
     return 0;
+}
+
+// The fixed tables of the script runtime, before anything is loaded: the evaluator's
+// opcode table in run mode and the command option bytes.
+void buildFixedScriptTables()
+{
+    setLoadMode(false);
+    for (uint8_t& option : commandOptions)
+        option = 1;
 }
 
 int loadSystemScripts()

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool isNumber(ValueType t) { return t == ValueType::Integer || t == ValueType::Real; }
-
 uint8_t opcodeOf(ExprOperator op)
 {
     switch (op) {

@@ -155,6 +155,10 @@ struct TitleCompiler {
             }
             defineVariable(p.script, *p.stmt, uint16_t(number));
         }
+        // Definitions go out in number order, so where a declaration stands in the
+        // sources does not change the file.
+        std::sort(title.variables.begin(), title.variables.end(),
+                  [](const VariableDefinition& a, const VariableDefinition& b) { return a.number < b.number; });
         if (title.variables.size() > 65535)
             diag.error(sources.empty() ? "" : sources[0].path, {}, "too many variable definitions (at most 65535)");
     }

@@ -68,7 +68,7 @@ struct VariableDefinition {
 struct CompiledTitle {
     std::vector<CompiledScript> scripts;
     std::vector<LabelEntry> labels;           // in no particular order
-    std::vector<VariableDefinition> variables;  // in definition order
+    std::vector<VariableDefinition> variables;  // by variable number
     uint16_t highestVariable = 999;
 };
 

@@ -252,10 +252,12 @@ TEST_F(SchedulerTest, RemovingTasksDuringTheWalkIsSafe)
     EXPECT_EQ(walk(), "a self b c ");
     EXPECT_EQ(walk(), "a b c ");
 
-    // Ending a task that has not run yet in this walk, and one that has.
-    task(taskRoot, "killer", 3, {logName, endVictim, endVictim, yield, jumpToStart});
+    // Ending a task below the current one shifts the current one down to the next
+    // position, so the walk comes back to it and it goes on from its pc.
+    task(taskRoot, "killer", 3, {logName, endVictim, yield, logName, yield, jumpToStart});
     victims["killer"] = c;
-    EXPECT_EQ(walk(), "a killer b ");
+    EXPECT_EQ(walk(), "a killer killer b ");
+    // Ending one above (already served) shifts nothing that is still to come.
     task(taskRoot, "killer2", 3, {logName, endVictim, yield, jumpToStart});
     victims["killer2"] = a;
     EXPECT_EQ(walk(), "a killer2 killer b ");
@@ -311,8 +313,8 @@ TEST_F(SchedulerTest, PauseSelectsArrayZeroAndShiftsRunningTimeBases)
     runWhileInactive = 0;
     enterInactivePause();
     EXPECT_EQ(pausedFlag.load(), 1);
-    EXPECT_EQ(walk(), "gate ");
-    clockAdvanceMicros(500000);
+    EXPECT_EQ(walk(), "gate ");  // 16 ms
+    clockAdvanceMicros(484000);
     leaveInactivePause();
     EXPECT_EQ(pausedFlag.load(), 0);
     EXPECT_EQ(timeBases[0], 1500u);

@@ -131,8 +131,10 @@ TEST(GifPicture, RefusesBrokenFiles)
     std::vector<uint8_t> good = encodeGif(4, 4, table, {image});
     const size_t dataAt = 13 + 12 + 10;  // header, table, image descriptor: the code size byte
     auto withData = [&](std::vector<uint8_t> lzw) {
-        std::vector<uint8_t> b(good.begin(), good.begin() + long(dataAt));
-        b.insert(b.end(), lzw.begin(), lzw.end());
+        std::vector<uint8_t> b = good;
+        b.resize(dataAt);
+        for (uint8_t x : lzw)
+            b.push_back(x);
         b.push_back(';');
         return b;
     };
@@ -169,7 +171,8 @@ TEST(GifPicture, RefusesBrokenFiles)
         EXPECT_EQ(g.run.reportNumber, c.number);
         EXPECT_EQ(g.run.reports, 1);
         EXPECT_EQ(g.out.pixels.bytes, nullptr);
-        if (g.out.gifFrames)
+        if (g.out.gifFrames) {
             EXPECT_EQ(g.out.gifFrames->count, 0);
+        }
     }
 }

@@ -42,8 +42,8 @@ TEST(JpegPicture, RefusesOversizedAndBrokenFiles)
     Pixels src = samplePixels(16, 16, false);
     std::vector<uint8_t> good = encodeJpeg(rgbSamplesOf(src), 16, 16, 3, false);
     std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 20);
-    std::vector<uint8_t> badMarker = good;
-    badMarker[3] = 0x01;  // the first segment is no marker
+    std::vector<uint8_t> noStart = good;
+    noStart[1] = 0x00;  // no start-of-image marker
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -52,7 +52,7 @@ TEST(JpegPicture, RefusesOversizedAndBrokenFiles)
         {"8193 x 10", wide, 100091},
         {"2 x 8193", tall, 100091},
         {"header cut short", headerOnly, 100210},
-        {"broken marker", badMarker, 100210},
+        {"no start marker", noStart, 100210},
         {"not a JPEG", {'B', 'M', 0, 0}, 100210},
         {"empty", {}, 100210},
     };

@@ -1,6 +1,7 @@
 // .mcg pictures: every method gives back the picture it was made from, one worker and
 // two give the same picture, and broken files fail the same way with either.
 #include <cstdlib>
+#include <cstring>
 #include <zlib.h>
 
 #include "graphics/mcg_encoder.h"

@@ -143,5 +143,33 @@ TEST(VectorKernels, EveryPrimitiveOfTheVectorSetsIsVectorised)
         for (auto& p : pairs)
             EXPECT_NE(p[0], p[1]) << levelName(level);
         EXPECT_NE(set->normalMasked, s.normalMasked) << levelName(level);
+        EXPECT_NE(set->colourTone, s.colourTone) << levelName(level);
+    }
+}
+
+TEST(VectorKernels, ColourToneMatchesTheScalarForm)
+{
+    setUpBlending();
+    std::mt19937 rng(77);
+    std::vector<uint8_t> src(maxPixels * 4 + guardBytes), dst(src.size()), reference(src.size());
+    for (KernelLevel level : {KernelLevel::sse2, KernelLevel::avx2}) {
+        const PrimitiveSet* set = primitiveSetFor(level);
+        if (!set)
+            continue;
+        // Every component value in every channel, darkening and lightening.
+        for (int k = 0; k < 256; ++k) {
+            const int32_t tones[] = {k << 16 | (255 - k) << 8 | ((k * 7) & 255), (k * 3 & 255) << 16 | k << 8 | (255 - k)};
+            for (int32_t tone : tones)
+                for (int pixels = 0; pixels <= maxPixels; ++pixels) {
+                    for (auto& b : src)
+                        b = uint8_t(rng());
+                    std::fill(dst.begin(), dst.end(), 0xA5);
+                    reference = dst;
+                    scalarPrimitives.colourTone(reference.data(), src.data(), tone, pixels);
+                    set->colourTone(dst.data(), src.data(), tone, pixels);
+                    ASSERT_EQ(dst, reference) << levelName(level) << " tone " << std::hex << tone << std::dec
+                                              << ", " << pixels << " pixels";
+                }
+        }
     }
 }

@@ -211,17 +211,16 @@ TEST_F(FileLookup, The513thFileEvictsTheOldestAndReAddingMakesAFileNewest)
     EXPECT_EQ(cacheAdd(7, "se/1.wav", 1), -1);
 }
 
-TEST_F(FileLookup, ALooseFileThatCannotBeReadIsReported)
+TEST_F(FileLookup, ALooseFileThatCannotBeOpenedWhenLoadedIsReported)
 {
-    loose("locked.txt", "x");
-    fs::permissions(root / "locked.txt", fs::perms::none);
+    loose("gone.txt", "x");
     ASSERT_EQ(registerPacks(), 0);
     FileRequest request;
-    ASSERT_EQ(locateFile(request, "locked.txt", true), fileSourceLoose);
-    if (std::ifstream(root / "locked.txt").good())
-        GTEST_SKIP() << "this user reads any file";
-    EXPECT_EQ(loadFile(request, "locked.txt"), -3);
+    ASSERT_EQ(locateFile(request, "gone.txt", true), fileSourceLoose);
+    fs::remove(root / "gone.txt");
+    EXPECT_EQ(loadFile(request, "gone.txt"), -3);
     EXPECT_EQ(firstReport(), 104010);
+    EXPECT_NE(std::string(firstReportText()).find("gone.txt"), std::string::npos);
 }
 
 }  // namespace

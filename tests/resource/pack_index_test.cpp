@@ -197,10 +197,12 @@ TEST_F(PackRegistration, ATitleMayNameItsOwnNameScramblingAndOptionsWin)
     pack("data.mpf", one("bg\\a.png", "custom"), custom);
     const std::string table = "0-255,1-2,3-4,5-6,7-8,9-10,11-12,13-14,15-16,17-18,19-20,21-22,23-24,25-26";
 
-    // With the defaults the names decode to something else: the member is not found.
-    ASSERT_EQ(registerPacks(), 0);
+    // With the defaults the lengths and names decode to something else: the table
+    // no longer fits and the pack is refused.
+    EXPECT_EQ(registerPacks(), -1);
+    EXPECT_EQ(firstReport(), 104120);
+    resetReports();
     FileRequest request;
-    EXPECT_EQ(findPackMember(request, "bg\\a.png"), 0);
 
     writeAll(root / "movane.ini", bytesOf("[format]\npack-name-table = " + table + "\npack-name-key = 99\n"));
     ASSERT_EQ(registerPacks(), 0);

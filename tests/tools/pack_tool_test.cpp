@@ -22,17 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ToolRun {
     int status;
     std::string output;  // stdout and stderr
 };
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-Run mvtool(const std::string& args)
+ToolRun mvtool(const std::string& args)
 {
     std::string command = std::string(MVTOOL_PATH) + " " + args + " 2>&1";
-    Run run{-1, ""};
+    ToolRun run{-1, ""};
     FILE* p = popen(command.c_str(), "r");
     if (!p)
         return run;
@@ -119,11 +119,11 @@ struct PackTool : ::testing::Test {
 TEST_F(PackTool, PackListAndExtractRoundTrip)
 {
     fs::path out = root / "data.mpf";
-    Run packed = mvtool("pack " + quoted(source.string()) + " " + quoted(out.string()));
+    ToolRun packed = mvtool("pack " + quoted(source.string()) + " " + quoted(out.string()));
     ASSERT_EQ(packed.status, 0) << packed.output;
     EXPECT_NE(packed.output.find("4 members"), std::string::npos);
 
-    Run listed = mvtool("list " + quoted(out.string()));
+    ToolRun listed = mvtool("list " + quoted(out.string()));
     ASSERT_EQ(listed.status, 0) << listed.output;
     EXPECT_NE(listed.output.find("version 554, 4 members"), std::string::npos) << listed.output;
     EXPECT_NE(listed.output.find("bg\\title.png"), std::string::npos) << listed.output;
@@ -133,7 +133,7 @@ TEST_F(PackTool, PackListAndExtractRoundTrip)
     EXPECT_NE(listed.output.find("wav    zlib"), std::string::npos) << listed.output;
 
     fs::path unpacked = root / "out";
-    Run extracted = mvtool("extract " + quoted(out.string()) + " " + quoted(unpacked.string()));
+    ToolRun extracted = mvtool("extract " + quoted(out.string()) + " " + quoted(unpacked.string()));
     ASSERT_EQ(extracted.status, 0) << extracted.output;
     EXPECT_EQ(readFile(unpacked / "bg" / "title.png"), noise(5000, 1));
     EXPECT_EQ(readFile(unpacked / "se" / "click.wav"), std::vector<uint8_t>(3000, 'w'));
@@ -146,7 +146,7 @@ TEST_F(PackTool, TheRuntimeReadsWhatThePackerWritesWithTheTitlesScrambling)
     const std::string table = "0-255,1-2,3-4,5-6,7-8,9-10,11-12,13-14,15-16,17-18,19-20,21-22,23-24,25-26";
     fs::path title = root / "title";
     fs::create_directories(title / "pac");
-    Run packed = mvtool("pack --pack-name-table '" + table + "' --pack-name-key=a5 --compress " + quoted(source.string()) +
+    ToolRun packed = mvtool("pack --pack-name-table '" + table + "' --pack-name-key=a5 --compress " + quoted(source.string()) +
                         " " + quoted((title / "pac" / "data.mpf").string()));
     ASSERT_EQ(packed.status, 0) << packed.output;
     EXPECT_EQ(mvtool("list " + quoted((title / "pac" / "data.mpf").string())).output.find("bg\\title.png"),
@@ -174,18 +174,18 @@ TEST_F(PackTool, VerifyTellsIntactRepairableAndDamagedMembers)
 {
     fs::path out = root / "data.mpf";
     ASSERT_EQ(mvtool("pack --store " + quoted(source.string()) + " " + quoted(out.string())).status, 0);
-    Run intact = mvtool("verify " + quoted(out.string()));
+    ToolRun intact = mvtool("verify " + quoted(out.string()));
     EXPECT_EQ(intact.status, 0) << intact.output;
     EXPECT_NE(intact.output.find("4 members, 4 intact, 0 repairable, 0 damaged; 0 without repair data"), std::string::npos)
         << intact.output;
 
     damageMember(out, "bg\\title.png", {10});
-    Run repairable = mvtool("verify " + quoted(out.string()));
+    ToolRun repairable = mvtool("verify " + quoted(out.string()));
     EXPECT_EQ(repairable.status, 1);
     EXPECT_NE(repairable.output.find("REPAIRABLE bg\\title.png"), std::string::npos) << repairable.output;
 
     damageMember(out, "bg\\title.png", {1034});
-    Run damaged = mvtool("verify " + quoted(out.string()));
+    ToolRun damaged = mvtool("verify " + quoted(out.string()));
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.output.find("DAMAGED    bg\\title.png"), std::string::npos) << damaged.output;
 
@@ -195,11 +195,11 @@ TEST_F(PackTool, VerifyTellsIntactRepairableAndDamagedMembers)
 
 TEST_F(PackTool, UpdatePacksAreNamedSoTheRuntimeFindsThem)
 {
-    Run intoFolder = mvtool("pack --update 2 " + quoted(source.string()) + " " + quoted(root.string()));
+    ToolRun intoFolder = mvtool("pack --update 2 " + quoted(source.string()) + " " + quoted(root.string()));
     EXPECT_EQ(intoFolder.status, 0) << intoFolder.output;
     EXPECT_TRUE(fs::exists(root / "update2.mpf"));
     EXPECT_EQ(mvtool("pack --update 2 " + quoted(source.string()) + " " + quoted((root / "Update2.MPF").string())).status, 0);
-    Run misnamed = mvtool("pack --update 3 " + quoted(source.string()) + " " + quoted((root / "patch.mpf").string()));
+    ToolRun misnamed = mvtool("pack --update 3 " + quoted(source.string()) + " " + quoted((root / "patch.mpf").string()));
     EXPECT_EQ(misnamed.status, 2);
     EXPECT_NE(misnamed.output.find("update3.mpf"), std::string::npos) << misnamed.output;
     EXPECT_EQ(mvtool("pack --update 0 " + quoted(source.string()) + " " + quoted(root.string())).status, 2);
@@ -222,7 +222,7 @@ TEST_F(PackTool, ExtractRefusesNamesThatWouldLeaveTheFolder)
         writeFile(out, all);
     }
     fs::path target = root / "target";
-    Run extracted = mvtool("extract " + quoted(out.string()) + " " + quoted(target.string()));
+    ToolRun extracted = mvtool("extract " + quoted(out.string()) + " " + quoted(target.string()));
     EXPECT_EQ(extracted.status, 1);
     EXPECT_NE(extracted.output.find("skipped '..\\x.txt'"), std::string::npos) << extracted.output;
     EXPECT_FALSE(fs::exists(root / "x.txt"));
@@ -233,7 +233,7 @@ TEST_F(PackTool, ReadingSomethingThatIsNotAPackSaysSo)
 {
     writeFile(root / "not.mpf", {'h', 'e', 'l', 'l', 'o'});
     for (const char* command : {"list", "verify"}) {
-        Run r = mvtool(std::string(command) + " " + quoted((root / "not.mpf").string()));
+        ToolRun r = mvtool(std::string(command) + " " + quoted((root / "not.mpf").string()));
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.output.find("not a pack archive"), std::string::npos) << r.output;
     }

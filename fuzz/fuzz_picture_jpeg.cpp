@@ -1,0 +1,8 @@
+// Arbitrary bytes through the JPEG reader of the picture loader.
+#include "fuzz/picture_fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzPictureDecode(data, size, fileTypeJpeg);
+    return 0;
+}
