@@ -22,7 +22,6 @@ using Vec = __m256i;
 constexpr int vecBytes = 32;
 
 inline Vec load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline Vec loadAligned(const uint16_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void store(uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 inline Vec set16(int16_t v) { return _mm256_set1_epi16(v); }
 inline Vec set32(int32_t v) { return _mm256_set1_epi32(v); }

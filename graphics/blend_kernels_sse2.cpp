@@ -13,7 +13,6 @@ using Vec = __m128i;
 constexpr int vecBytes = 16;
 
 inline Vec load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline Vec loadAligned(const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void store(uint8_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline Vec set16(int16_t v) { return _mm_set1_epi16(v); }
 inline Vec set32(int32_t v) { return _mm_set1_epi32(v); }

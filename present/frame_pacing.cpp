@@ -29,7 +29,7 @@ void resetFramePacing(uint32_t now)
     framePacing.secondStart = now;
 }
 
-int paceFrame(uint32_t now)
+int paceFrameAt(uint32_t now)
 {
     FramePacing& p = framePacing;
     uint32_t rate = p.frameRate > 0 ? uint32_t(p.frameRate) : 1u;
@@ -74,7 +74,7 @@ int paceFrame(uint32_t now)
     return result;
 }
 
-int paceFrameNow() { return paceFrame(clockMillis()); }
+int paceFrameNow() { return paceFrameAt(clockMillis()); }
 
 void countPresentedFrame()
 {

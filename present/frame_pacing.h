@@ -35,7 +35,7 @@ void resetFramePacing(uint32_t now);
 
 // Once per frame, after composing: waits until the frame is due. Returns 1 when the
 // next frame is to run its scripts only (neither composed nor presented), else 0.
-int paceFrame(uint32_t now);
+int paceFrameAt(uint32_t now);
 // The same at the clock's current time.
 int paceFrameNow();
 

@@ -192,7 +192,7 @@ void bringMainWindowToFront()
     hostWindowRaise(main.window);
 }
 
-uint8_t mainWindowActive()
+uint8_t mainWindowIsActive()
 {
     // Without a window nothing can take the focus away: the engine counts as active.
     if (windowExists[0] != 1 || videoIsHeadless())

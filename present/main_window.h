@@ -36,7 +36,7 @@ bool postMainWindowClose();
 void runPostedWindowClose();
 // A second instance asked for the front.
 void bringMainWindowToFront();
-uint8_t mainWindowActive();
+uint8_t mainWindowIsActive();
 
 // Shutdown: leaves full screen, writes the screenshots still due, destroys the
 // windows, frees the screen images and stops video.

@@ -12,7 +12,7 @@
 #include "present/presenter.h"
 #include "present/window_record.h"
 
-std::atomic<uint8_t> closeConfirmationOpen{0};
+std::atomic<uint8_t> closeConfirmationShowing{0};
 CloseConfirmation closeConfirmation = askCloseConfirmation;
 
 namespace {
@@ -165,11 +165,11 @@ void onClose(WindowRecord& w)
         windowScriptValues.closeRequest = 1;
         return;
     case closeAskThenQuit: {
-        closeConfirmationOpen.store(1);
+        closeConfirmationShowing.store(1);
         hostShowPointer(true);
         std::string caption = sjisToUtf8Lossy(windowRecords[0].title);
         int answer = closeConfirmation(caption.c_str());
-        closeConfirmationOpen.store(0);
+        closeConfirmationShowing.store(0);
         if (answer != messageBoxFirst)
             return;
         stopFlag.store(1);
@@ -219,11 +219,15 @@ void handleWindowEvent(const HostEvent& e)
             rememberMainPlacement();
         }
         break;
-    case HostEventKind::resized:
-        onResized(w, e.a, e.b);
+    case HostEventKind::resized: {
+        // Events may be stale by the time they are handled: the size is read afresh.
+        int32_t width = e.a, height = e.b;
+        hostWindowClientSize(w.window, width, height);
+        onResized(w, width, height);
         if (w.number == 0)
             recoverDisplayMode(w);
         break;
+    }
     case HostEventKind::minimized:
         windowScriptValues.minimizeRequest = w.number + 1;
         if (w.minimizeMode == 0)

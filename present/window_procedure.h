@@ -10,7 +10,7 @@
 #include "platform/window_events.h"
 
 // Set while the close-confirmation box is open: the frame tick runs no scripts.
-extern std::atomic<uint8_t> closeConfirmationOpen;
+extern std::atomic<uint8_t> closeConfirmationShowing;
 
 // The answer to the close confirmation (messageBoxFirst = yes). The default shows the
 // box "終了します。よろしいですか？" with the title as caption; tests replace it.

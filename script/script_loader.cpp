@@ -232,6 +232,10 @@ int parseScript(uint32_t n, uint8_t* data, size_t size, const char* fileName)
         reportPlain(100010, 1);
         return -1;
     }
+    if (scripts[n]) {  // loaded before: scripts are never reloaded
+        std::free(data);
+        return 0;
+    }
     Areas a;
     if (!readAreas(data, size, a) || a.argumentSize % scriptfile::argumentRecordSize != 0 ||
         !labelsFit(n, a.count)) {

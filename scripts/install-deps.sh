@@ -8,7 +8,8 @@ PACKAGES="cmake ninja-build g++ clang pkg-config make
   libwebp-dev libtheora-dev libsnappy-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho xvfb xauth xfonts-base
   libgl1-mesa-dri libegl-mesa0 libegl-dev libpixman-1-dev lua5.4
-  libgtest-dev libgmock-dev libbenchmark-dev"
+  libgtest-dev libgmock-dev libbenchmark-dev
+  x11-apps openbox"
 
 missing=""
 for p in $PACKAGES; do

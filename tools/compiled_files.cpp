@@ -6,6 +6,7 @@
 #include "formats/command_catalogue.h"
 #include "formats/hash.h"
 #include "formats/script_file_layout.h"
+#include "platform/textconv.h"
 
 namespace {
 
@@ -216,6 +217,25 @@ std::vector<uint8_t> writeMessageCatalogue(const std::vector<CatalogueMessage>& 
     for (const CatalogueMessage& m : messages) {
         w.u32(uint32_t(m.number));
         w.text(m.text);
+    }
+    return std::move(w.bytes);
+}
+
+std::vector<uint8_t> writeVariableNames(const std::vector<VariableDefinition>& variables)
+{
+    ByteWriter w;
+    w.tag("MVSY");
+    std::vector<std::pair<uint16_t, std::string>> names;
+    for (const VariableDefinition& v : variables) {
+        std::string cp932;
+        if (utf8ToSjis(v.name, cp932) == 0 && !cp932.empty() && cp932.size() <= 255)
+            names.emplace_back(v.number, cp932);
+    }
+    w.u32(uint32_t(names.size()));
+    for (const auto& [number, name] : names) {
+        w.u16(number);
+        w.u8(uint8_t(name.size()));
+        w.raw(name.data(), name.size());
     }
     return std::move(w.bytes);
 }
@@ -446,5 +466,26 @@ bool readCommandCatalogue(const std::vector<uint8_t>& bytes, CommandCatalogueVie
     if (!table)
         return failWith(error, "the 256-byte table is incomplete");
     view.tailTable.assign(table, table + commandCatalogueTailTableSize);
+    return true;
+}
+
+bool readVariableNames(const std::vector<uint8_t>& bytes, std::vector<VariableName>& names, std::string& error)
+{
+    names.clear();
+    ByteReader r{bytes.data(), bytes.size()};
+    r.skip(8);
+    uint32_t count = r.u32();
+    if (r.failed)
+        return failWith(error, "shorter than its header");
+    for (uint32_t i = 0; i < count; ++i) {
+        VariableName n;
+        n.number = r.u16();
+        uint8_t len = r.u8();
+        const uint8_t* p = r.take(len);
+        if (r.failed)
+            return failWith(error, "name " + std::to_string(i) + " runs past the end of the file");
+        n.name.assign(reinterpret_cast<const char*>(p), len);
+        names.push_back(std::move(n));
+    }
     return true;
 }

@@ -26,6 +26,15 @@ struct CatalogueMessage {
 };
 std::vector<uint8_t> writeMessageCatalogue(const std::vector<CatalogueMessage>& messages);
 
+// mvsym.mbn: the source names of the variables, for the disassembler only (the
+// engine never opens it). Record: u16 number, u8 length, the CP932 name.
+std::vector<uint8_t> writeVariableNames(const std::vector<VariableDefinition>& variables);
+struct VariableName {
+    uint16_t number;
+    std::string name;  // CP932
+};
+bool readVariableNames(const std::vector<uint8_t>& bytes, std::vector<VariableName>& names, std::string& error);
+
 // ---- readers ----
 
 struct ScriptFileView {

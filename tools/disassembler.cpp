@@ -40,6 +40,11 @@ struct TitleContext {
     std::vector<VariableDefinition> variables;
     std::map<uint16_t, const VariableDefinition*> byNumber;
     std::map<uint16_t, std::map<uint32_t, std::vector<std::string>>> labels;  // script -> instruction -> names
+    std::map<uint16_t, std::string> symbols;                                  // source names (UTF-8)
+
+    // Names the language reserves for other things: function names would not parse
+    // as variables.
+    static bool isSystemName(const std::string& n) { return n == "str" || n == "val" || n == "real" || n == "int"; }
     VariableNaming naming;
 
     void load(const CompiledFileSet& files)
@@ -64,7 +69,25 @@ struct TitleContext {
             auto it = byNumber.find(n);
             return it == byNumber.end() ? ValueType::None : it->second->type;
         };
-        naming.name = [this](uint16_t n) { return defaultVariableName(n, naming.type(n)); };
+        if (const auto* sym = findFile(files, "mvsym.mbn")) {
+            std::vector<VariableName> names;
+            if (readVariableNames(*sym, names, error)) {
+                // A name is used only when it can be written and no other variable has it.
+                std::map<std::string, int> uses;
+                for (const VariableName& n : names)
+                    ++uses[n.name];
+                for (const VariableName& n : names) {
+                    std::string utf8;
+                    if (uses[n.name] == 1 && labelIsIdentifier(n.name) && byNumber.count(n.number) &&
+                        sjisToUtf8(n.name, utf8) == 0 && !isSystemName(utf8))
+                        symbols[n.number] = utf8;
+                }
+            }
+        }
+        naming.name = [this](uint16_t n) {
+            auto it = symbols.find(n);
+            return it != symbols.end() ? it->second : defaultVariableName(n, naming.type(n));
+        };
     }
 
     std::string scriptName(uint32_t number) const
@@ -121,7 +144,7 @@ struct ScriptPrinter {
     uint16_t scriptNumber;
     const DisasmOptions& options;
     std::string out;
-    int indent = 0;
+    int indent = 1;  // statements stand one level in from their labels
     bool recompilable = true;
     std::string problem;
 
@@ -158,7 +181,16 @@ struct ScriptPrinter {
             out += pad() + "//     id " + std::to_string(a.id) + " kind " + std::to_string(a.kind) + " op " +
                    std::to_string(a.op) + " length " + std::to_string(a.length) + " offset " + std::to_string(a.offset);
             const uint8_t* code = exprBytes(a);
-            if (code && (ins.slot != slot::text)) {
+            bool jumpTarget = (ins.slot == slot::ifBlock && a.id >= 1) || (ins.slot == slot::elseIf && a.id == 1) ||
+                              (ins.slot == slot::loop && a.id == 1);
+            if (jumpTarget) {
+                out += "  (jump target: instruction " + std::to_string(a.length) + ")\n";
+            } else if (ins.slot == slot::textEnd) {
+                out += "  (message position " + std::to_string(uint32_t(a.id) | uint32_t(a.kind) << 16 | uint32_t(a.op) << 24) +
+                       ", " + std::to_string(a.length) + ")\n";
+            } else if (ins.slot == slot::text) {
+                out += code ? "  " + printTextLiteral(std::string(reinterpret_cast<const char*>(code), a.length)) + "\n" : "\n";
+            } else if (code) {
                 out += "\n";
                 std::string listing = listExpression(code, a.length);
                 size_t s = 0;
@@ -183,7 +215,7 @@ struct ScriptPrinter {
             if (labelIsIdentifier(name)) {
                 std::string utf8;
                 sjisToUtf8(name, utf8);
-                out += pad() + utf8 + ":\n";
+                out += std::string(size_t(std::max(indent - 1, 0)) * 4, ' ') + utf8 + ":\n";
             } else {
                 out += pad() + "// label " + printTextLiteral(name) + " (not writable as a name)\n";
                 markBroken("a label name that is not an identifier");
@@ -214,6 +246,7 @@ struct ScriptPrinter {
         }
         if (!tree)
             markBroken("an empty expression");
+        restoreRealArithmetic(tree, a.kind, ctx.naming);
         return tree;
     }
 
@@ -254,7 +287,9 @@ struct ScriptPrinter {
             return nullptr;
         if (inferExpressionType(*t.left, ctx.naming) == ValueType::Text)
             return nullptr;
-        return t.left.get();
+        holder = std::move(holder->left);
+        restoreRealArithmetic(holder, test.args[0].kind, ctx.naming);
+        return holder.get();
     }
 
     std::string valueList(const Instruction& ins, size_t firstArg, uint16_t intBase)
@@ -409,11 +444,6 @@ struct ScriptPrinter {
             static const char* const ops[] = {"=", "+=", "-=", "*=", "/="};
             if (a.op > 4)
                 markBroken("an argument operator above 4");
-            if (tree && a.op == 0 && tree->node == ExprNode::Integer && tree->integer == 1 && a.kind == exprKindInteger &&
-                decl.arguments[a.id].valueType == argTypeInteger) {
-                text += name;  // a flag
-                continue;
-            }
             text += std::string(name) + " " + ops[a.op <= 4 ? a.op : 0] + " " +
                     (tree ? printExpression(*tree, ctx.naming) : std::string("<?>"));
         }
@@ -534,7 +564,7 @@ struct ScriptPrinter {
             flushPending(false, 0);
         for (size_t i = count; i < ins.size() + 1; ++i)
             printLabels(i);
-        if (indent != 0)
+        if (indent != 1)
             markBroken("blocks that do not close");
     }
 };
@@ -656,6 +686,7 @@ std::string compiledFileKind(const std::string& rawName, uint32_t* scriptNumber)
     if (name == "mvt_list.mbn") return "mvt_list";
     if (name == "mvv.mbn") return "mvv";
     if (name == "mvl.mbn") return "mvl";
+    if (name == "mvsym.mbn") return "mvsym";
     if (name.size() == 12 && name.compare(0, 3, "mvt") == 0 && name.compare(8, 4, ".mbn") == 0) {
         uint32_t n = 0;
         for (size_t i = 3; i < 8; ++i) {
@@ -744,6 +775,15 @@ bool disassembleFile(const std::string& name, const CompiledFileSet& files, cons
         }
         return true;
     }
+    if (kind == "mvsym") {
+        std::vector<VariableName> names;
+        if (!readVariableNames(bytes, names, error))
+            return out = "mvsym.mbn: " + error + "\n", false;
+        out = "// mvsym.mbn: " + std::to_string(names.size()) + " variable names\n";
+        for (const VariableName& n : names)
+            out += std::to_string(n.number) + " " + printTextLiteral(n.name) + "\n";
+        return true;
+    }
     if (kind == "mvl") {
         LabelTableView view;
         if (!readLabelTable(bytes, view, error))
@@ -758,7 +798,7 @@ bool disassembleFile(const std::string& name, const CompiledFileSet& files, cons
 
 bool disassembleAll(const CompiledFileSet& files, const DisasmOptions& options, std::string& out)
 {
-    static const char* const order[] = {"mvcfg.mbn", "mve.mbn", "mvc.mbn", "mvt.mbn", "mvt_list.mbn", "mvv.mbn", "mvl.mbn"};
+    static const char* const order[] = {"mvcfg.mbn", "mve.mbn", "mvc.mbn", "mvt.mbn", "mvt_list.mbn", "mvv.mbn", "mvl.mbn", "mvsym.mbn"};
     bool ok = true;
     out.clear();
     for (const char* name : order) {

@@ -102,7 +102,54 @@ ValueType variableType(const Expr& e, const VariableNaming& naming)
     return t == ValueType::None ? ValueType::Integer : t;
 }
 
+bool usesRealValue(const Expr& e, const VariableNaming& naming)
+{
+    switch (e.node) {
+    case ExprNode::Real: return true;
+    case ExprNode::Variable: return e.marker == exprMarkerNone && !e.whole && variableType(e, naming) == ValueType::Real;
+    case ExprNode::Unary: return usesRealValue(*e.left, naming);
+    case ExprNode::Binary: return usesRealValue(*e.left, naming) || usesRealValue(*e.right, naming);
+    case ExprNode::Convert: return e.fn == ConvertFn::AsReal || usesRealValue(*e.left, naming);
+    default: return false;
+    }
+}
+
+ExprPtr wrapReal(ExprPtr inner)
+{
+    auto e = node(ExprNode::Convert);
+    e->fn = ConvertFn::AsReal;
+    e->left = std::move(inner);
+    return e;
+}
+
+// The first number that a text conversion takes, outside indices.
+ExprPtr* firstConvertedNumber(ExprPtr& e, const VariableNaming& naming)
+{
+    if (e->node == ExprNode::Convert && e->fn == ConvertFn::ToText &&
+        inferExpressionType(*e->left, naming) != ValueType::Text)
+        return &e->left;
+    if (e->node == ExprNode::Binary || e->node == ExprNode::Unary || e->node == ExprNode::Convert) {
+        if (ExprPtr* found = firstConvertedNumber(e->left, naming))
+            return found;
+        if (e->right)
+            return firstConvertedNumber(e->right, naming);
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+void restoreRealArithmetic(ExprPtr& tree, uint8_t kind, const VariableNaming& naming)
+{
+    if (!tree || (kind != exprKindReal && kind != exprKindRealText) || usesRealValue(*tree, naming))
+        return;
+    if (inferExpressionType(*tree, naming) != ValueType::Text) {
+        tree = wrapReal(std::move(tree));
+        return;
+    }
+    if (ExprPtr* number = firstConvertedNumber(tree, naming))
+        *number = wrapReal(std::move(*number));
+}
 
 bool decodeExpression(const uint8_t* code, size_t size, ExprPtr& tree, std::string& error)
 {

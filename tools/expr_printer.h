@@ -24,6 +24,11 @@ bool decodeExpression(const uint8_t* code, size_t size, ExprPtr& tree, std::stri
 // Infix text of a decoded tree (UTF-8).
 std::string printExpression(const Expr& e, const VariableNaming& naming);
 
+// real(x) leaves no opcode: when the kind byte says real arithmetic (2 or 4) but
+// no real value is left in the tree, wraps the value (or, in a text, the first
+// number converted to text) in real() so the print compiles to the same kind.
+void restoreRealArithmetic(ExprPtr& tree, uint8_t kind, const VariableNaming& naming);
+
 // The type the compiler would give the printed tree.
 ValueType inferExpressionType(const Expr& e, const VariableNaming& naming);
 

@@ -163,7 +163,7 @@ bool loadTitleSources(const std::string& sourceDir, TitleSources& sources, Diagn
     return !diag.failed();
 }
 
-bool compileTitle(TitleSources& sources, const ScriptKey& key, TitleOutput& out, Diagnostics& diag)
+bool compileTitle(TitleSources& sources, const ScriptKey& key, TitleOutput& out, Diagnostics& diag, bool withNames)
 {
     out = TitleOutput{};
     std::vector<CatalogueMessage> messages;
@@ -197,6 +197,8 @@ bool compileTitle(TitleSources& sources, const ScriptKey& key, TitleOutput& out,
     out.files.push_back({"mvbin\\mvt_list.mbn", writeScriptList(t.scripts)});
     out.files.push_back({"mvbin\\mvv.mbn", writeVariableDefinitions(t.variables)});
     out.files.push_back({"mvbin\\mvl.mbn", writeLabelTable(t.labels)});
+    if (withNames)
+        out.files.push_back({"mvbin\\mvsym.mbn", writeVariableNames(t.variables)});
     for (const CompiledScript& s : t.scripts) {
         char name[32];
         scriptFileName(name, sizeof name, s.number);

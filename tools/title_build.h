@@ -39,8 +39,10 @@ struct TitleOutput {
 // folder (sorted by path). False after reporting.
 bool loadTitleSources(const std::string& sourceDir, TitleSources& sources, Diagnostics& diag);
 
-// Compiles sources into every mvbin file. False after reporting all errors found.
-bool compileTitle(TitleSources& sources, const ScriptKey& key, TitleOutput& out, Diagnostics& diag);
+// Compiles sources into every mvbin file (with withNames also mvsym.mbn, the
+// variable names for the disassembler). False after reporting all errors found.
+bool compileTitle(TitleSources& sources, const ScriptKey& key, TitleOutput& out, Diagnostics& diag,
+                  bool withNames = true);
 
 // Writes the output: a pack OUT/<pack> with the mvbin files and the data folders, or
 // with loose set OUT/mvbin/*.mbn and copies of the data folders. 0, or -1 with a

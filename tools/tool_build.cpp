@@ -18,13 +18,14 @@ constexpr const char* buildHelp =
     "options:\n"
     "  --loose             write OUT/mvbin/*.mbn and copies of the data folders instead\n"
     "  --script-key HEX    the title's script key, eight hex digits (default 6d76a31c)\n"
+    "  --no-names          leave out mvsym.mbn (variable names for mvtool disasm)\n"
     "  --quiet             print only errors and warnings\n";
 
 }  // namespace
 
 int toolBuild(int argc, char** argv)
 {
-    bool loose = false, quiet = false;
+    bool loose = false, quiet = false, names = true;
     ScriptKey key = defaultScriptKey;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
@@ -37,6 +38,8 @@ int toolBuild(int argc, char** argv)
             loose = true;
         } else if (a == "--quiet") {
             quiet = true;
+        } else if (a == "--no-names") {
+            names = false;
         } else if (a == "--script-key") {
             if (i + 1 >= argc || parseScriptKey(argv[i + 1], key) != 0) {
                 std::fputs("mvtool build: --script-key takes eight hex digits, byte 0 first\n", stderr);
@@ -60,7 +63,7 @@ int toolBuild(int argc, char** argv)
     Diagnostics diag;
     TitleSources sources;
     TitleOutput output;
-    bool ok = loadTitleSources(src, sources, diag) && compileTitle(sources, key, output, diag);
+    bool ok = loadTitleSources(src, sources, diag) && compileTitle(sources, key, output, diag, names);
     std::fputs(diag.text().c_str(), stderr);
     if (!ok) {
         std::fprintf(stderr, "mvtool build: %d error%s; nothing written\n", diag.errorCount, diag.errorCount == 1 ? "" : "s");

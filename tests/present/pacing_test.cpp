@@ -75,7 +75,7 @@ TEST_F(Pacing, LateFramesSkipOnlyWhenThreeIntervalsLateAndSkipIsOn)
         resetFramePacing(1000);
         framePacing.frameSkip = c.skip;
         uint32_t now = 1000 + c.elapsed;
-        EXPECT_EQ(paceFrame(now), c.result) << c.what;
+        EXPECT_EQ(paceFrameAt(now), c.result) << c.what;
         uint32_t late = c.elapsed - 16;
         EXPECT_EQ(framePacing.scheduleBase, c.restartsAtNow ? now : now + late) << c.what;
         EXPECT_EQ(framePacing.frameTime, framePacing.scheduleBase) << c.what;

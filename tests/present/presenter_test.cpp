@@ -10,6 +10,7 @@
 #include "engine/scheduler.h"
 #include "platform/window.h"
 #include "present/scalers.h"
+#include "present/screenshot.h"
 #include "present/screen_mode.h"
 #include "present/window_commands.h"
 #include "present_fixture.h"

@@ -78,6 +78,7 @@ TEST_F(HeadlessWindows, SubWindowLifeAndQueries)
     resetReports();
     EXPECT_NE(windowGetCommand(WindowCommandArgs{}.set(1, 1).set(7, 1), ResultKind::integer, r), 0);
     EXPECT_EQ(firstReportNumber(), 101140);
+    stopFlag.store(0);
 
     // An empty caption becomes a space; the picture size resizes the client.
     ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 1).setText(2, "").set(8, 200).set(9, 100)), 0);
@@ -123,7 +124,7 @@ TEST_F(HeadlessWindows, CloseModesOfTheMainWindow)
         EXPECT_EQ(stopFlag.load() != 0, c.closes) << c.what;
         EXPECT_EQ(eventPumpTakeQuit(), c.closes) << c.what;
         EXPECT_EQ(windowScriptValues.closeRequest.load(), c.closeRequest) << c.what;
-        EXPECT_EQ(closeConfirmationOpen.load(), 0) << c.what;
+        EXPECT_EQ(closeConfirmationShowing.load(), 0) << c.what;
         closeConfirmation = askCloseConfirmation;
         TearDown();
     }

@@ -11,6 +11,24 @@ using namespace scripttest;
 
 namespace {
 
+constexpr uint8_t waitSlot = 104;  // wait: frames (id 0), milliseconds (id 1)
+
+// The task root with the task "SYSTEM", as start-up makes them.
+struct TaskRootScope {
+    TaskRootScope()
+    {
+        taskRoot = createRootNode("");
+        ObjectNode* system = createChild(taskRoot, "SYSTEM", 6, objectLeaf, 100);
+        system->record = newTaskRecord();
+        static_cast<TaskRecord*>(system->record)->systemMark = 1;
+    }
+    ~TaskRootScope()
+    {
+        deleteGroup(taskRoot, releaseTaskNodeRecord);
+        taskRoot = nullptr;
+    }
+};
+
 struct ScriptFilesTest : ScriptFixture {
     // Runs one parser on a copy of bytes from a clean report state; returns the first
     // message (0 when none) and checks the parser's result agrees with it.
@@ -325,9 +343,8 @@ Instruction jumpTo(const char* label) { return {slotLabelJump, {{0, exprKindInte
 
 TEST_F(ScriptFilesTest, ScriptLoadsOnceAndBindsItsInstructions)
 {
-    constexpr int slotWait = 104;
     memoryFiles().files["mvbin\\mvt00001.mbn"] =
-        scriptFile({{slotWait, {{0, exprKindInteger, Code().i8(2)}}, 0, 10},
+        scriptFile({{waitSlot, {{0, exprKindInteger, Code().i8(2)}}, 0, 10},
                     {16, {}, 0x1234, 11},
                     {slotReturn, {}, 0, 12}});
     compiledFileSource = memoryFileSource;
@@ -339,7 +356,7 @@ TEST_F(ScriptFilesTest, ScriptLoadsOnceAndBindsItsInstructions)
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->instructionCount, 3u);
     EXPECT_EQ(s->handlerArrays[0][0], pauseGate);
-    EXPECT_EQ(s->handlerArrays[1][0], commandTable[slotWait]);
+    EXPECT_EQ(s->handlerArrays[1][0], commandTable[waitSlot]);
     EXPECT_EQ(s->handlerArrays[1][1], cmdUnassigned);
     EXPECT_NE(s->handlerArrays[1][3], nullptr);  // the guard past the end
     EXPECT_EQ(s->info[1], 0x1234);
@@ -354,7 +371,7 @@ TEST_F(ScriptFilesTest, ScriptLoadsOnceAndBindsItsInstructions)
     EXPECT_EQ(scriptSourceLine(task, 3), 1);
     EXPECT_EQ(currentInstructionSlot(), 16);
     // A report while the instruction runs is framed with the script's name and line.
-    commandTable[16]();
+    reportAtPlain(900030, 1);
     EXPECT_STREQ(lastReportLocation().file, "second.txt");
     EXPECT_EQ(lastReportLocation().line, 11);
 
@@ -367,12 +384,12 @@ TEST_F(ScriptFilesTest, ScriptLoadsOnceAndBindsItsInstructions)
 TEST_F(ScriptFilesTest, ScriptKeyDescrambles)
 {
     const ScriptKey other = {0x01, 0x80, 0xFE, 0x33};
-    Bytes file = scriptFile({{slotWait(), {{1, exprKindInteger, Code().i32(123456)}}, 0, 77}, endInstruction()}, other);
+    Bytes file = scriptFile({{waitSlot, {{1, exprKindInteger, Code().i32(123456)}}, 0, 77}, endInstruction()}, other);
     scriptKey = other;
     ASSERT_EQ(parseScript(0, mallocCopy(file), file.size(), "script"), 0);
     const LoadedScript* s = loadedScript(0);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->slots[0], slotWait());
+    EXPECT_EQ(s->slots[0], waitSlot);
     EXPECT_EQ(s->lines[0], 77u);
     EXPECT_EQ(evaluateInteger(exprKindInteger, s->expressions + s->argRecords[0]->offset, s->argRecords[0]->length),
               123456);
@@ -380,7 +397,10 @@ TEST_F(ScriptFilesTest, ScriptKeyDescrambles)
 
 TEST_F(ScriptFilesTest, LabelsAreResolvedWhenConstant)
 {
-    Bytes table = labelTableFile({{"first", 0, 0}, {"target", 2, 0}, {"far", 1, 0}});
+    std::vector<Label> list = {{"first", 0, 0}, {"target", 2, 0}, {"far", 1, 0}};
+    for (int k = 0; k < 20; ++k)
+        list.push_back({"pad" + std::to_string(k), 0, 0});
+    Bytes table = labelTableFile(list);
     ASSERT_EQ(parseWith(parseLabelTable, table), 0);
     int target = findLabel("target", 6);
     ASSERT_GT(target, 0);
@@ -400,7 +420,7 @@ TEST_F(ScriptFilesTest, LabelsAreResolvedWhenConstant)
     EXPECT_LT(s->argRecords[3][0].length, scriptfile::resolvedLabelBase);  // missing: not an error
     EXPECT_EQ(firstMessage(), 0);
     // Back in run mode: variables read again.
-    EXPECT_EQ(evaluateString(exprKindIntegerText, argTextScratch(), Code().var(1000).data(), Code().var(1000).size()), 6u);
+    EXPECT_EQ(evalText(Code().var(1000)), "target");
 }
 
 struct BadScript {
@@ -430,20 +450,20 @@ TEST_F(ScriptFilesTest, MalformedScriptsAreRefused)
         {"line table size", [&] { return withHeader(ok, scriptfile::lineTableSize, 8); }},
         {"argument count beyond the area", [&] { return scrambledByte(ok, 1, 1); }},
         {"argument id not declared",
-         [] { return scriptFile({{slotWait(), {{2, exprKindInteger, Code().i8(1)}}}, endInstruction()}); }},
+         [] { return scriptFile({{waitSlot, {{2, exprKindInteger, Code().i8(1)}}}, endInstruction()}); }},
         {"expression past its area",
          [] {
              Argument a{0, exprKindInteger, Code().i8(1)};
-             a.length = 4;
-             return scriptFile({{slotWait(), {a}}, endInstruction()});
+             a.length = 5;
+             return scriptFile({{waitSlot, {a}}, endInstruction()});
          }},
         {"expression offset past its area",
          [] {
              Argument a{0, exprKindInteger, Code().i8(1)};
              a.offset = 1000;
-             return scriptFile({{slotWait(), {a}}, endInstruction()});
+             return scriptFile({{waitSlot, {a}}, endInstruction()});
          }},
-        {"last instruction goes on", [] { return scriptFile({{slotWait(), {}}}); }},
+        {"last instruction goes on", [] { return scriptFile({{waitSlot, {}}}); }},
         {"task end naming another task",
          [] { return scriptFile({{slotTaskEnd, {{0, exprKindIntegerText, Code().text("t")}}}}); }},
         {"branch target past the end",
@@ -472,7 +492,7 @@ TEST_F(ScriptFilesTest, MalformedScriptsAreRefused)
 
 TEST_F(ScriptFilesTest, EveryCutOfAScriptIsRefused)
 {
-    Bytes whole = scriptFile({{slotWait(), {{0, exprKindInteger, Code().i8(2)}, {1, exprKindInteger, Code().i32(5)}}},
+    Bytes whole = scriptFile({{waitSlot, {{0, exprKindInteger, Code().i8(2)}, {1, exprKindInteger, Code().i32(5)}}},
                               jumpTo("x")});
     for (size_t n = 0; n < whole.size(); ++n) {
         resetReports();
@@ -483,8 +503,7 @@ TEST_F(ScriptFilesTest, EveryCutOfAScriptIsRefused)
 
 TEST_F(ScriptFilesTest, SystemScriptsStartTheSystemTask)
 {
-    // The engine's roots with the task "SYSTEM".
-    ASSERT_EQ(createTaskRootForTest(), 0);
+    TaskRootScope roots;
     MemoryFiles& m = memoryFiles();
     m.files["mvbin\\mve.mbn"] = messageFile(1, 1);
     m.files["mvbin\\mvc.mbn"] = catalogueFile();

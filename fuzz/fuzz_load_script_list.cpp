@@ -1,0 +1,9 @@
+// Arbitrary bytes through the loader's parser: it must accept or refuse them without
+// reading past the buffer.
+#include "fuzz/script_fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    parseScriptList(fuzzCopy(data, size), size, "fuzz");
+    return 0;
+}

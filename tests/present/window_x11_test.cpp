@@ -1,0 +1,248 @@
+// The main window under a real X server (run by xvfb-run): it opens at the configured
+// size and caption, shows the picture, keeps the aspect when resized, goes full screen
+// and back, and a sub window opens and closes. What the X server shows is read with
+// xwd and compared with the engine's screen image pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/options.h"
+#include "engine/report.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "platform/window_events.h"
+#include "present/display_geometry.h"
+#include "present/main_window.h"
+#include "present/present_settings.h"
+#include "present/presenter.h"
+#include "present/screen_mode.h"
+#include "present/window_commands.h"
+#include "present/window_record.h"
+
+namespace {
+
+// An X window dump (xwd's format): the header fields used here and the pixels as
+// 0xRRGGBB.
+struct XDump {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+int shiftOf(uint32_t mask)
+{
+    int s = 0;
+    while (mask && !(mask & 1u)) {
+        mask >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+// Runs xwd with the arguments; false when it fails (no such window).
+bool xwd(const std::string& arguments, XDump& dump)
+{
+    std::string command = "xwd -silent " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    std::vector<uint8_t> data;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        data.insert(data.end(), chunk, chunk + n);
+    if (pclose(pipe) != 0 || data.size() < 100)
+        return false;
+    auto field = [&](int i) { return bigEndian(&data[size_t(i) * 4]); };
+    uint32_t headerSize = field(0), byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12);
+    uint32_t redMask = field(14), greenMask = field(15), blueMask = field(16), colours = field(19);
+    dump.width = int32_t(field(20));   // window width
+    dump.height = int32_t(field(21));  // window height
+    size_t offset = headerSize + size_t(colours) * 12;
+    // The bits-per-pixel field of a root dump may name the depth (24) while the rows
+    // hold 32-bit pixels: the row length decides.
+    size_t bytesPerPixel = dump.width > 0 ? bytesPerLine / uint32_t(dump.width) : 0;
+    if (bitsPerPixel < 24 || bytesPerPixel < 3 || bytesPerPixel > 4 ||
+        data.size() < offset + size_t(bytesPerLine) * size_t(dump.height))
+        return false;
+    dump.pixels.resize(size_t(dump.width) * size_t(dump.height));
+    for (int32_t y = 0; y < dump.height; ++y)
+        for (int32_t x = 0; x < dump.width; ++x) {
+            const uint8_t* p = &data[offset + size_t(y) * bytesPerLine + size_t(x) * bytesPerPixel];
+            uint32_t v = 0;
+            for (size_t i = 0; i < bytesPerPixel; ++i)
+                v |= uint32_t(p[i]) << (8 * (byteOrder == 0 ? i : bytesPerPixel - 1 - i));
+            uint32_t r = (v & redMask) >> shiftOf(redMask), g = (v & greenMask) >> shiftOf(greenMask),
+                     b = (v & blueMask) >> shiftOf(blueMask);
+            dump.pixels[size_t(y) * size_t(dump.width) + size_t(x)] = r << 16 | g << 8 | b;
+        }
+    return true;
+}
+
+// Compares the window's screen image with what the X server shows of the window
+// with that caption.
+std::string screenMatchesServer(const char* caption, const WindowRecord& w)
+{
+    XDump shown;
+    if (!xwd(std::string("-name '") + caption + "'", shown))
+        return std::string("no window has the caption ") + caption;
+    const PixelBuffer& s = w.screen;
+    if (shown.width != s.width || shown.height != s.height)
+        return "the window is " + std::to_string(shown.width) + "x" + std::to_string(shown.height) + ", the engine drew " +
+               std::to_string(s.width) + "x" + std::to_string(s.height);
+    for (int32_t y = 0; y < s.height; ++y)
+        for (int32_t x = 0; x < s.width; ++x) {
+            uint32_t expected = s.row(y)[x] & 0xFFFFFFu, seen = shown.at(x, y);
+            if (seen != expected) {
+                char text[160];
+                std::snprintf(text, sizeof text, "client pixel %d,%d shows %06x, the engine drew %06x", x, y, seen, expected);
+                return text;
+            }
+        }
+    return "";
+}
+
+void fillPattern(PixelBuffer& p)
+{
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x)
+            p.row(y)[x] = 0xFF000000u | uint32_t(x * 255 / p.width) << 16 | uint32_t(y * 255 / p.height) << 8 |
+                          uint32_t(((x / 16) ^ (y / 16)) & 1 ? 0xC0 : 0x30);
+}
+
+// Pumps events and draws frames for a while, until done() holds (or time runs out).
+template <class Done>
+bool settle(Done done, int millis = 3000)
+{
+    uint32_t start = clockMillis();
+    while (clockMillis() - start < uint32_t(millis)) {
+        while (eventPumpTake() != pumpNothing) {
+        }
+        composeAllWindows();
+        presentAllWindows();
+        finishPresentedFrame();
+        if (done())
+            break;
+        clockSleepMillis(20);
+    }
+    // A little more for the server to draw what was sent.
+    for (int i = 0; i < 5; ++i) {
+        while (eventPumpTake() != pumpNothing) {
+        }
+        clockSleepMillis(20);
+    }
+    return done();
+}
+
+ShownPicture* subPicture = nullptr;
+ShownPicture* resolve(const char* name) { return std::strcmp(name, "SUB") == 0 ? subPicture : nullptr; }
+
+TEST(X11Window, OpensShowsResizesGoesFullScreenAndHasSubWindows)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    engineOptions = EngineOptions{};
+    messageBoxSetHeadless(true);
+    resetReports();
+    makeWindowRecords();
+    presentSettings.mainResizable = 1;
+    presentSettings.changeDisplayMode = 0;
+    screenWidth = clientWidth = 320;
+    screenHeight = clientHeight = 240;
+    setWindowTitle(windowRecords[0], "MOVANE x11 test");
+    ASSERT_EQ(openMainWindow(), 0);
+    WindowRecord& main = windowRecords[0];
+
+    PixelBuffer picture{};
+    ASSERT_EQ(pixelBufferAllocate(picture, 320, 240), 0);
+    fillPattern(picture);
+    ShownPicture set;
+    set.width = 320;
+    set.height = 240;
+    set.pixels = &picture;
+    main.shownLayerSet = &set;
+    pictureMarkWhole(set);
+    showMainWindowAtFirstFrame();
+
+    // Opens at the configured size and caption, and shows the picture.
+    EXPECT_TRUE(settle([&] { return hostWindowState(main.window).shown; }));
+    XDump named;
+    ASSERT_TRUE(xwd("-name 'MOVANE x11 test'", named)) << "no window has the caption";
+    EXPECT_EQ(named.width, 320);
+    EXPECT_EQ(named.height, 240);
+    EXPECT_EQ(screenMatchesServer("MOVANE x11 test", main), "");
+
+    // A drag of the right edge to 480: the height follows to 360, the picture scales.
+    hostWindowSetClientSize(main.window, 480, 240);
+    EXPECT_TRUE(settle([&] {
+        int32_t w = 0, h = 0;
+        hostWindowClientSize(main.window, w, h);
+        return w == 480 && h == 360;
+    }));
+    EXPECT_EQ(displayGeometry.drawWidth, 480);
+    EXPECT_EQ(displayGeometry.drawHeight, 360);
+    ASSERT_TRUE(xwd("-name 'MOVANE x11 test'", named));
+    EXPECT_EQ(named.width, 480);
+    EXPECT_EQ(named.height, 360);
+    EXPECT_EQ(screenMatchesServer("MOVANE x11 test", main), "");
+
+    // Full screen on the desktop's mode, and back.
+    HostRect monitor;
+    ASSERT_EQ(videoDisplayBounds(0, monitor), 0);
+    ASSERT_EQ(setFullScreen(true), 1);
+    EXPECT_TRUE(settle([&] {
+        int32_t w = 0, h = 0;
+        hostWindowClientSize(main.window, w, h);
+        return w == monitor.w && h == monitor.h;
+    }));
+    EXPECT_EQ(displayGeometry.displayWidth, monitor.w);
+    EXPECT_EQ(screenMatchesServer("MOVANE x11 test", main), "");
+    ASSERT_EQ(setFullScreen(false), 1);
+    EXPECT_TRUE(settle([&] {
+        int32_t w = 0, h = 0;
+        hostWindowClientSize(main.window, w, h);
+        return w == 480 && h == 360 && !hostWindowState(main.window).fullScreen;
+    }));
+    EXPECT_EQ(screenMatchesServer("MOVANE x11 test", main), "");
+
+    // A sub window opens with its caption and picture, and its close box closes it.
+    PixelBuffer small{};
+    ASSERT_EQ(pixelBufferAllocate(small, 100, 80), 0);
+    fillPattern(small);
+    ShownPicture sub;
+    sub.width = 100;
+    sub.height = 80;
+    sub.pixels = &small;
+    subPicture = &sub;
+    layerSetResolver = resolve;
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 1).setText(2, "MOVANE sub").set(8, 100).set(9, 80)
+                                   .set(5, 600).set(6, 40).set(19, 3).setText(22, "SUB")),
+              0);
+    EXPECT_TRUE(settle([&] { return hostWindowState(windowRecords[1].window).shown; }));
+    ASSERT_TRUE(xwd("-name 'MOVANE sub'", named)) << "the sub window has no caption";
+    EXPECT_EQ(named.width, 100);
+    EXPECT_EQ(named.height, 80);
+    EXPECT_EQ(screenMatchesServer("MOVANE sub", windowRecords[1]), "");
+    hostPostWindowEvent(HostEventKind::close, hostWindowId(windowRecords[1].window));
+    settle([] { return windowExists[1] == -1; });
+    EXPECT_EQ(windowExists[1], -1);
+    EXPECT_EQ(windowExists[0], 1);
+    EXPECT_FALSE(xwd("-name 'MOVANE sub'", named)) << "the sub window is still there";
+
+    layerSetResolver = nullptr;
+    shutdownWindows();
+    pixelBufferFree(picture);
+    pixelBufferFree(small);
+}
+
+}  // namespace
