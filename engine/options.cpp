@@ -141,8 +141,8 @@ const char* engineOptionsHelp()
 {
     return "usage: movane [options] [TITLE_DIR] [-- script arguments]\n"
            "\n"
-           "Plays the title in TITLE_DIR (its mvbin folder and packs). Without TITLE_DIR\n"
-           "it plays a title appended to the program, or else the demo title.\n"
+           "Plays the title in TITLE_DIR (its packs, or its mvbin folder). Without TITLE_DIR\n"
+           "it plays the title appended to the program, or else the current folder.\n"
            "\n"
            "options:\n"
            "  --headless              no window and no audio device\n"

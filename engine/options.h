@@ -24,7 +24,7 @@ struct EngineOptions {
     std::string scriptKey;      // hex, overrides the title's setting
     std::string packNameTable;  // fourteen pairs "a-b,...", overrides the title's setting
     std::string packNameKey;    // two hex digits, overrides the title's setting
-    std::string titleDir;       // empty = the demo title / an appended pack
+    std::string titleDir;       // empty = an appended pack, else the current folder
     std::vector<std::string> scriptArgs;
 };
 

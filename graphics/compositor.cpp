@@ -74,6 +74,13 @@ bool rectCovers(const PixelRect& outer, const PixelRect& inner)
            outer.bottom >= inner.bottom;
 }
 
+PixelRect takeDirtyArea(PixelRect& dirty, const PixelRect& clip, PixelRect& present)
+{
+    dirty = intersectRects(dirty, clip);
+    mergeRect(present, dirty);
+    return dirty;
+}
+
 PixelRect layerRect(const ComposeLayer& layer)
 {
     // The source's size: the processed copy always has it once prepared.

@@ -25,6 +25,11 @@ void mergeRect(PixelRect& into, const PixelRect& r);
 // True when outer contains inner (inner not empty).
 bool rectCovers(const PixelRect& outer, const PixelRect& inner);
 
+// The start of a set's compose: the set's dirty rectangle is cut to the clip (left and
+// top raised, right and bottom lowered) and merged into its present rectangle, the area
+// that presentation copies to the screen. Returns the area to draw (may be empty).
+PixelRect takeDirtyArea(PixelRect& dirty, const PixelRect& clip, PixelRect& present);
+
 // What the compositor needs of one layer; the layer tree fills it from its record.
 struct ComposeLayer {
     const char* name = "";            // for messages

@@ -26,7 +26,6 @@ uint64_t appendedPackOffset = 0;
 
 namespace {
 
-constexpr int msgOutOfMemory = 100010;
 constexpr int msgPackNotOpened = 901040;
 constexpr int msgTooManyFolders = 104110;
 constexpr int msgFoldersTooDeep = 104111;

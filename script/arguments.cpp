@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/engine_state.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
 #include "formats/expression_code.h"
 #include "formats/script_file_layout.h"
 #include "script/command_catalogue_file.h"
-#include "script/compiled_config.h"
 #include "script/expression.h"
 
 uint16_t argId[maxArgumentPositions];
@@ -134,7 +134,8 @@ int checkArgumentRange(int slot, int id, uint8_t code, int64_t value)
         return low <= 16777215u ? 0 : failRange(msgNotColour24, slot, id, value, {});
     case 26:
     case 27: {
-        int32_t size = code == 26 ? compiledConfiguration.screenWidth : compiledConfiguration.screenHeight;
+        // The title's screen size, which window object 0 shows.
+        int32_t size = code == 26 ? screenWidth : screenHeight;
         uint32_t max = uint32_t(size) - 1;
         return low <= max ? 0 : failRange(msgRange, slot, id, value, {0, int(max)});
     }

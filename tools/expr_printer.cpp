@@ -137,6 +137,36 @@ ExprPtr* firstConvertedNumber(ExprPtr& e, const VariableNaming& naming)
     return nullptr;
 }
 
+// A comparison or logical operation: its value is 1 or 0.
+bool isTruthValue(const Expr& e)
+{
+    if (e.node == ExprNode::Unary)
+        return e.op == ExprOperator::Not;
+    if (e.node != ExprNode::Binary)
+        return false;
+    switch (e.op) {
+    case ExprOperator::Or:
+    case ExprOperator::And:
+    case ExprOperator::Equal:
+    case ExprOperator::NotEqual:
+    case ExprOperator::Less:
+    case ExprOperator::Greater:
+    case ExprOperator::LessEqual:
+    case ExprOperator::GreaterEqual:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The operand of a prefix operator, in parentheses unless it is a single value.
+std::string operand(const Expr& e, const VariableNaming& naming)
+{
+    std::string inner = printExpression(e, naming);
+    bool wrap = e.node == ExprNode::Binary || isNegativeLiteral(e) || e.node == ExprNode::Unary;
+    return wrap ? "(" + inner + ")" : inner;
+}
+
 }  // namespace
 
 void restoreRealArithmetic(ExprPtr& tree, uint8_t kind, const VariableNaming& naming)
@@ -281,13 +311,15 @@ std::string printExpression(const Expr& e, const VariableNaming& naming)
         return printTextLiteral(e.text);
     case ExprNode::Variable:
         return variableText(e, naming);
-    case ExprNode::Unary: {
-        std::string inner = printExpression(*e.left, naming);
-        bool wrap = e.left->node == ExprNode::Binary || isNegativeLiteral(*e.left) ||
-                    (e.left->node == ExprNode::Unary && e.left->op == ExprOperator::Negate);
-        return std::string(operatorSymbol(e.op)) + (wrap ? "(" + inner + ")" : inner);
-    }
+    case ExprNode::Unary:
+        return std::string(operatorSymbol(e.op)) + operand(*e.left, naming);
     case ExprNode::Binary: {
+        // The compiler writes !x as x == 0 and ~x as x ^ -1; a test of a truth value
+        // and the bit flip read better in their own form (the bytes are the same).
+        if (e.right->node == ExprNode::Integer && e.op == ExprOperator::BitXor && e.right->integer == -1)
+            return "~" + operand(*e.left, naming);
+        if (e.right->node == ExprNode::Integer && e.op == ExprOperator::Equal && e.right->integer == 0 && isTruthValue(*e.left))
+            return "!" + operand(*e.left, naming);
         int p = binaryPrecedence(e.op);
         std::string l = printExpression(*e.left, naming);
         std::string r = printExpression(*e.right, naming);

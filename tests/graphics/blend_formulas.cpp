@@ -74,13 +74,35 @@ int maskWeight(int i, int level, int softness, int opacity)
     return floorDiv(w * opacity, 256);
 }
 
+namespace {
+
+// The test's own tables, computed once from modeResult.
+struct ModeTables {
+    uint8_t t[19][256][256];
+    ModeTables()
+    {
+        for (int mode = 0; mode < 19; ++mode)
+            for (int s = 0; s < 256; ++s)
+                for (int d = 0; d < 256; ++d)
+                    t[mode][s][d] = uint8_t(modeResult(mode, s, d));
+    }
+};
+
+int tableResult(int mode, int s, int d)
+{
+    static const auto* tables = new ModeTables();
+    return tables->t[mode][s][d];
+}
+
+}  // namespace
+
 void expectRow(Kernel kernel, int mode, int opacity, int level, int softness, uint8_t* dst, const uint8_t* src,
                const uint8_t* mask, int byteCount)
 {
     const int o = opacity;
     const int pixels = byteCount / 4;
     const int paired = pixels & ~1;
-    auto T = [&](int i) { return modeResult(mode, src[i], dst[i]); };
+    auto T = [&](int i) { return tableResult(mode, src[i], dst[i]); };
     switch (kernel) {
     case Kernel::opaqueFull:
         for (int i = 0; i < byteCount; ++i) {
@@ -121,7 +143,7 @@ void expectRow(Kernel kernel, int mode, int opacity, int level, int softness, ui
             } else {
                 const int v = full ? a + 1 : floorDiv(o * a + o, 256);
                 for (int c = 0; c < 3; ++c)
-                    d[c] = uint8_t(d[c] + floorDiv((modeResult(mode, s[c], d[c]) - d[c]) * v, 256));
+                    d[c] = uint8_t(d[c] + floorDiv((tableResult(mode, s[c], d[c]) - d[c]) * v, 256));
             }
         }
         return;
@@ -134,7 +156,7 @@ void expectRow(Kernel kernel, int mode, int opacity, int level, int softness, ui
             if (w <= 1)
                 continue;
             for (int c = 0; c < 3; ++c) {
-                const int t = modeResult(mode, s[c], d[c]);
+                const int t = tableResult(mode, s[c], d[c]);
                 if (kernel == Kernel::alphaMask) {
                     const int v = w * (mode == 0 ? s[3] : s[3] + 1);
                     d[c] = uint8_t(d[c] + floorDiv((t - d[c]) * double(v), 65536));

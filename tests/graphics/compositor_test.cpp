@@ -126,6 +126,40 @@ TEST_F(Compositor, UncoveredAreaIsClearedOnlyInsideTheDirtyRectangle)
     EXPECT_EQ(at(4, 2), bgra(1, 2, 3));
 }
 
+TEST(DirtyArea, IsClippedAndMergedIntoThePresentRectangle)
+{
+    struct Case {
+        PixelRect dirty, clip, presentBefore, area, presentAfter;
+    } cases[] = {
+        // inside the clip: unchanged, the present rectangle grows to include it
+        {{2, 3, 10, 12}, {0, 0, 99, 99}, {50, 50, 60, 60}, {2, 3, 10, 12}, {2, 3, 60, 60}},
+        // cut on all sides
+        {{-5, -5, 200, 200}, {0, 0, 63, 47}, emptyPixelRect, {0, 0, 63, 47}, {0, 0, 63, 47}},
+        // outside the clip: nothing to draw, the present rectangle stays
+        {{70, 0, 80, 5}, {0, 0, 63, 47}, {1, 1, 2, 2}, {70, 0, 63, 5}, {1, 1, 2, 2}},
+        // an already empty dirty rectangle
+        {emptyPixelRect, {0, 0, 63, 47}, emptyPixelRect, {0, 0, -999999999, -999999999}, emptyPixelRect},
+    };
+    for (const Case& c : cases) {
+        PixelRect dirty = c.dirty, present = c.presentBefore;
+        const PixelRect area = takeDirtyArea(dirty, c.clip, present);
+        EXPECT_EQ(rectIsEmpty(area), rectIsEmpty(c.area));
+        if (!rectIsEmpty(c.area)) {
+            EXPECT_EQ(area.left, c.area.left);
+            EXPECT_EQ(area.top, c.area.top);
+            EXPECT_EQ(area.right, c.area.right);
+            EXPECT_EQ(area.bottom, c.area.bottom);
+        }
+        EXPECT_EQ(rectIsEmpty(present), rectIsEmpty(c.presentAfter));
+        if (!rectIsEmpty(present)) {
+            EXPECT_EQ(present.left, c.presentAfter.left);
+            EXPECT_EQ(present.top, c.presentAfter.top);
+            EXPECT_EQ(present.right, c.presentAfter.right);
+            EXPECT_EQ(present.bottom, c.presentAfter.bottom);
+        }
+    }
+}
+
 TEST_F(Compositor, SkippedLayersLeaveTheTargetAlone)
 {
     LayerPictures* p = solid(8, 8, bgra(90, 90, 90));

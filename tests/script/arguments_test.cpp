@@ -3,7 +3,7 @@
 #include "engine/scheduler.h"
 #include "script/arguments.h"
 #include "script/command_catalogue_file.h"
-#include "script/compiled_config.h"
+#include "engine/engine_state.h"
 #include "tests/script/script_test_support.h"
 
 using namespace scripttest;
@@ -23,8 +23,8 @@ struct RangeCase {
 
 TEST_F(ArgumentsTest, RangeChecksAtTheirBoundaries)
 {
-    compiledConfiguration.screenWidth = 640;
-    compiledConfiguration.screenHeight = 480;
+    screenWidth = 640;
+    screenHeight = 480;
     const RangeCase cases[] = {
         {0, -123456789, 0},       {29, -1, 0},             {255, 1 << 30, 0},
         {1, 0, 0},                {1, -1, 101010},         {2, 1, 0},

@@ -164,7 +164,7 @@ TEST(ExpressionPrinter, PrintedCodeCompilesToTheSameBytes)
     naming.type = [](uint16_t n) {
         return n == 1001 ? ValueType::Real : n == 1002 ? ValueType::Text : ValueType::Integer;
     };
-    const char* extra[] = {"\"x\" + str(real(a))", "-(a - 1)", "a - (1 - 2)", "-(-5)", "a * -3", "(a < 1) == (a > 2)", "str(-a)", "r / -0.25",
+    const char* extra[] = {"\"x\" + str(real(a))", "!(a == 1) + ~(a + 1) * -a", "a ^ -1 ^ -1", "-(a - 1)", "a - (1 - 2)", "-(-5)", "a * -3", "(a < 1) == (a > 2)", "str(-a)", "r / -0.25",
                            "1e300 * r", "val(\"0x1F\") * 2"};
     std::vector<std::pair<std::string, ExprWant>> cases;
     for (const Golden& g : goldenCases)
@@ -195,6 +195,11 @@ TEST(ExpressionPrinter, ReadsOperatorsBackInInfix)
     ASSERT_TRUE(decodeExpression(r.code.code.data(), r.code.code.size(), tree, error));
     VariableNaming naming;
     EXPECT_EQ(printExpression(*tree, naming), "(v1000 + 2) * 3 == 9 || v1000 == 0");
+    // The compiler's forms of ! and ~ read back as written when they test a truth value.
+    r = compileSnippet("!(a < 1) && ~a", ExprWant::Integer);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(decodeExpression(r.code.code.data(), r.code.code.size(), tree, error));
+    EXPECT_EQ(printExpression(*tree, naming), "!(v1000 < 1) && ~v1000");
 }
 
 TEST(ExpressionPrinter, RejectsCodeThatIsNoExpression)
