@@ -28,13 +28,16 @@ std::string folder;
 const std::string& titleFolder()
 {
     if (folder.empty()) {
-        std::filesystem::path p = std::filesystem::temp_directory_path() /
+        // Memory-backed when possible: the pack is rewritten on every run.
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::filesystem::path p = base /
                                   ("movane-fuzz-pack-member-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(p);
         folder = p.string();
         std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
         });
     }
     return folder;

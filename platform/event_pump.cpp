@@ -10,7 +10,17 @@ namespace {
 volatile sig_atomic_t quitPosted = 0;
 std::atomic<PlatformEventDispatcher> dispatcher{nullptr};
 
-void onSignal(int) { quitPosted = 1; }
+// The first SIGINT or SIGTERM asks for the ordinary close; a second one while the
+// first is still untaken (a main thread stuck in a script) ends the process at once.
+void onSignal(int signalNumber)
+{
+    if (quitPosted) {
+        signal(signalNumber, SIG_DFL);
+        raise(signalNumber);
+        return;
+    }
+    quitPosted = 1;
+}
 
 bool sdlEventsRunning() { return SDL_WasInit(SDL_INIT_EVENTS) != 0; }
 }  // namespace

@@ -10,7 +10,8 @@ enum PumpResult : int {
     pumpQuit = 2,      // the quit request (taken)
 };
 
-// Installs the handlers of SIGINT and SIGTERM (they post a quit). Call once.
+// Installs the handlers of SIGINT and SIGTERM: the first posts a quit, a second one
+// before the quit was taken ends the process. Call once.
 void eventPumpInit();
 // True when an event or a quit request is waiting.
 bool eventPumpPending();

@@ -157,7 +157,9 @@ struct ScriptPrinter {
         recompilable = false;
     }
 
-    std::string pad() const { return std::string(size_t(std::max(indent, 0)) * 4, ' '); }
+    // Indentation stops at the deepest nesting the runtime allows, so a hostile file
+    // cannot make every line huge.
+    std::string pad() const { return std::string(size_t(std::clamp(indent, 0, 64)) * 4, ' '); }
 
     void line(const std::string& text, size_t first, size_t last)
     {
@@ -215,7 +217,7 @@ struct ScriptPrinter {
             if (labelIsIdentifier(name)) {
                 std::string utf8;
                 sjisToUtf8(name, utf8);
-                out += std::string(size_t(std::max(indent - 1, 0)) * 4, ' ') + utf8 + ":\n";
+                out += std::string(size_t(std::clamp(indent - 1, 0, 64)) * 4, ' ') + utf8 + ":\n";
             } else {
                 out += pad() + "// label " + printTextLiteral(name) + " (not writable as a name)\n";
                 markBroken("a label name that is not an identifier");

@@ -60,6 +60,8 @@ struct Expr {
     ConvertFn fn = ConvertFn::ToText;
     ExprPtr left, right;  // Unary and Convert use left
 
+    uint32_t height = 1;  // of the subtree: every walk over a tree recurses this deep
+
     // Filled by the checker.
     ValueType type = ValueType::None;
     uint16_t number = 0;   // variable number
@@ -71,6 +73,12 @@ struct Expr {
 int binaryPrecedence(ExprOperator op);
 constexpr int unaryPrecedence = 10;
 const char* operatorSymbol(ExprOperator op);
+
+// Trees higher than this are refused (by the parser and by the byte-code decoder), so
+// the recursive walks over them stay shallow; written scripts come nowhere near it.
+constexpr uint32_t maxExpressionHeight = 400;
+// Sets e.height from its children; false when it is above the limit.
+bool updateHeight(Expr& e);
 
 class TokenCursor;
 

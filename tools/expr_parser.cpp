@@ -1,5 +1,6 @@
 // Infix expressions by precedence climbing. The tree keeps the source order of the
 // operands, so the postfix code follows the text left to right.
+#include <algorithm>
 #include <cstring>
 
 #include "formats/expression_code.h"
@@ -54,6 +55,25 @@ ExprPtr makeNode(ExprNode node, SourcePos pos)
 
 ExprPtr parseBinary(TokenCursor& c, int minPrecedence);
 
+constexpr int maxParseNesting = 200;
+
+// A finished inner node: its height is checked against the limit.
+ExprPtr finished(TokenCursor& c, ExprPtr e)
+{
+    if (!e || updateHeight(*e))
+        return e;
+    c.error(e->pos, "this expression nests too deeply");
+    return nullptr;
+}
+
+// Counts nesting while a parse function runs, and refuses runaway nesting.
+struct NestingGuard {
+    TokenCursor& c;
+    bool ok;
+    explicit NestingGuard(TokenCursor& cursor) : c(cursor), ok(++cursor.nesting <= maxParseNesting) {}
+    ~NestingGuard() { --c.nesting; }
+};
+
 // Integer literal; negative when a '-' stood directly before it. The magnitude may
 // be 2^63 only when negated.
 ExprPtr integerLiteral(TokenCursor& c, const Token& t, bool negative, SourcePos pos)
@@ -90,7 +110,7 @@ ExprPtr variableRef(TokenCursor& c, const Token& nameToken, uint8_t marker, Sour
         if (!c.expectPunct("]"))
             return nullptr;
     }
-    return e;
+    return finished(c, std::move(e));
 }
 
 struct ConvertRow {
@@ -134,7 +154,7 @@ ExprPtr parsePrimary(TokenCursor& c)
                     e->left = parseBinary(c, 1);
                     if (!e->left || !c.expectPunct(")"))
                         return nullptr;
-                    return e;
+                    return finished(c, std::move(e));
                 }
             }
             c.error(t, "'" + t.text + "' is not a function; the functions are str, val, real and int");
@@ -173,6 +193,11 @@ ExprPtr parsePrimary(TokenCursor& c)
 
 ExprPtr parseUnary(TokenCursor& c)
 {
+    NestingGuard guard(c);
+    if (!guard.ok) {
+        c.error(c.peek(), "this expression nests too deeply");
+        return nullptr;
+    }
     const Token& t = c.peek();
     if (t.type == TokenType::Punct) {
         if (t.text == "-") {
@@ -194,7 +219,7 @@ ExprPtr parseUnary(TokenCursor& c)
             auto e = makeNode(ExprNode::Unary, t.pos);
             e->op = ExprOperator::Negate;
             e->left = std::move(operand);
-            return e;
+            return finished(c, std::move(e));
         }
         if (t.text == "+") {
             c.next();
@@ -208,7 +233,7 @@ ExprPtr parseUnary(TokenCursor& c)
             auto e = makeNode(ExprNode::Unary, t.pos);
             e->op = t.text == "!" ? ExprOperator::Not : ExprOperator::BitNot;
             e->left = std::move(operand);
-            return e;
+            return finished(c, std::move(e));
         }
     }
     return parsePrimary(c);
@@ -230,12 +255,27 @@ ExprPtr parseBinary(TokenCursor& c, int minPrecedence)
         e->op = row->op;
         e->left = std::move(left);
         e->right = std::move(right);
-        left = std::move(e);
+        left = finished(c, std::move(e));
+        if (!left)
+            return nullptr;
     }
     return left;
 }
 
 }  // namespace
+
+bool updateHeight(Expr& e)
+{
+    uint32_t h = 0;
+    if (e.left)
+        h = std::max(h, e.left->height);
+    if (e.right)
+        h = std::max(h, e.right->height);
+    for (const ExprPtr& i : e.indices)
+        h = std::max(h, i->height);
+    e.height = h + 1;
+    return e.height <= maxExpressionHeight;
+}
 
 int binaryPrecedence(ExprOperator op)
 {

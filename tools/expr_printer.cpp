@@ -119,6 +119,7 @@ ExprPtr wrapReal(ExprPtr inner)
     auto e = node(ExprNode::Convert);
     e->fn = ConvertFn::AsReal;
     e->left = std::move(inner);
+    updateHeight(*e);
     return e;
 }
 
@@ -257,6 +258,8 @@ bool decodeExpression(const uint8_t* code, size_t size, ExprPtr& tree, std::stri
             for (size_t i = b.base; i < stack.size(); ++i)
                 e->indices.push_back(std::move(stack[i]));
             stack.resize(b.base);
+            if (!updateHeight(*e))
+                return fail("nested too deeply");
             stack.push_back(std::move(e));
             break;
         }
@@ -269,6 +272,8 @@ bool decodeExpression(const uint8_t* code, size_t size, ExprPtr& tree, std::stri
             e->op = ExprOperator::Negate;
             e->fn = op == exprOpToText ? ConvertFn::ToText : ConvertFn::ToNumber;
             e->left = std::move(stack.back());
+            if (!updateHeight(*e))
+                return fail("nested too deeply");
             stack.back() = std::move(e);
             break;
         }
@@ -285,6 +290,8 @@ bool decodeExpression(const uint8_t* code, size_t size, ExprPtr& tree, std::stri
                 e->right = std::move(stack.back());
                 stack.pop_back();
                 e->left = std::move(stack.back());
+                if (!updateHeight(*e))
+                    return fail("nested too deeply");
                 stack.back() = std::move(e);
             }
             break;

@@ -425,10 +425,10 @@ struct TitleCompiler {
 
     void ifStatement(ScriptState& st, Stmt& s, uint32_t line)
     {
+        // The block is opened even when the condition failed, so its 'end' still matches.
         CompiledExpr cond;
-        bool ok = expression(st, *s.expr, ExprWant::Integer, cond);
+        expression(st, *s.expr, ExprWant::Integer, cond);
         size_t at = emit(st, slot::ifBlock, line, {record(st, 0, cond), target(1, 0), target(2, 0)});
-        (void)ok;
         openBlock(st, StmtKind::If, s.pos, at);
     }
 
@@ -520,6 +520,7 @@ struct TitleCompiler {
         negated->op = ExprOperator::Not;
         negated->pos = s.expr->pos;
         negated->left = std::move(s.expr);
+        updateHeight(*negated);
         CompiledExpr cond;
         expression(st, *negated, ExprWant::Integer, cond);
         s.expr = std::move(negated->left);

@@ -63,21 +63,22 @@ struct StatementParser {
 
     void parse()
     {
+        // Labels first; a statement may follow them on the same line.
+        while (c.peek().type == TokenType::Ident && c.isPunct(":", 1) && !isKeyword(c.peek())) {
+            const Token& name = c.next();
+            c.next();
+            Stmt label;
+            label.kind = StmtKind::Label;
+            label.pos = name.pos;
+            label.name = name.text;
+            label.nameBytes = name.bytes;
+            out.push_back(std::move(label));
+        }
         if (c.atEnd())
             return;
         const Token& first = c.peek();
         Stmt s;
         s.pos = first.pos;
-        if (first.type == TokenType::Ident && c.isPunct(":", 1) && !isKeyword(first)) {
-            c.next();
-            c.next();
-            s.kind = StmtKind::Label;
-            s.name = first.text;
-            s.nameBytes = first.bytes;
-            out.push_back(std::move(s));
-            parse();  // a statement may follow the label on the same line
-            return;
-        }
         if (first.type == TokenType::Ident && isKeyword(first)) {
             keyword(s);
             return;

@@ -47,6 +47,9 @@ public:
     void error(const Token& t, std::string message) { diag_.error(file_, where(t), std::move(message)); }
     void error(SourcePos pos, std::string message) { diag_.error(file_, pos, std::move(message)); }
 
+    // Nesting of the expression parser (parentheses, brackets, prefix operators).
+    int nesting = 0;
+
     std::string_view file() const { return file_; }
     Diagnostics& diag() { return diag_; }
     size_t position() const { return pos_; }

@@ -125,6 +125,29 @@ TEST(ExpressionCompiler, RefusesWhatTheEvaluatorWouldGetWrong)
     }
 }
 
+TEST(ExpressionCompiler, RefusesRunawayNestingInsteadOfRecursingWithoutEnd)
+{
+    const std::string cases[] = {
+        std::string(5000, '(') + "1" + std::string(5000, ')'),
+        std::string(5000, '-') + "a",
+        [] {
+            std::string chain = "a";
+            for (int i = 0; i < 5000; ++i)
+                chain += " + a";
+            return chain;
+        }(),
+    };
+    for (const std::string& source : cases) {
+        SnippetResult r = compileSnippet(source);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.diag.text().find("nests too deeply"), std::string::npos) << r.diag.text().substr(0, 200);
+    }
+    std::string longChain = "a";
+    for (int i = 0; i < 300; ++i)
+        longChain += " + a";
+    EXPECT_TRUE(compileSnippet(longChain).ok) << "a long chain a script may write is fine";
+}
+
 TEST(ExpressionCompiler, WarnsWhenIntegersBecomeRealText)
 {
     SnippetResult r = compileSnippet("\"n=\" + a + \" r=\" + r", ExprWant::Text);
@@ -213,6 +236,13 @@ TEST(ExpressionPrinter, RejectsCodeThatIsNoExpression)
         {'B', 1, 0, 1, 'B', 1, 0, 2},         // two values left
         {')', 0, 0},                          // close without open
     };
+    std::vector<uint8_t> deep = {'B', 1, 0, 1};
+    for (int i = 0; i < 5000; ++i)
+        deep.insert(deep.end(), {'R', 0, 0});
+    ExprPtr deepTree;
+    std::string deepError;
+    EXPECT_FALSE(decodeExpression(deep.data(), deep.size(), deepTree, deepError));
+    EXPECT_NE(deepError.find("nested too deeply"), std::string::npos);
     for (const auto& code : broken) {
         ExprPtr tree;
         std::string error;

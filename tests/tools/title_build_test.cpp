@@ -9,6 +9,7 @@
 
 #include "formats/command_catalogue.h"
 #include "formats/script_file_layout.h"
+#include "resource/pack_file.h"
 #include "tests/tools/tool_test_support.h"
 #include "tools/commands.h"
 #include "tools/disassembler.h"
@@ -276,6 +277,34 @@ TEST(TitleBuild, CommandLineWritesAPackThatDisassemblesBack)
     std::ofstream(dir.path / "bad" / "main.mvs") << "SYSTEM_START:\n  nosuch x = 1\n";
     EXPECT_EQ(runTool(toolBuild, {"build", "--quiet", dir.str("bad"), dir.str("badout")}), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "badout"));
+}
+
+TEST(TitleBuild, PackHoldsTheCompiledFilesAndTheDataFolders)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "src" / "pictures" / "sub");
+    std::filesystem::create_directories(dir.path / "src" / "unlisted");
+    std::ofstream(dir.path / "src" / "title.cfg") << "data = pictures\npack = game.mpf\n";
+    std::ofstream(dir.path / "src" / "main.mvs") << "SYSTEM_START:\n  goto SYSTEM_START\n";
+    std::ofstream(dir.path / "src" / "pictures" / "bg.png") << "not really a picture";
+    std::ofstream(dir.path / "src" / "pictures" / "sub" / "a.txt") << "text";
+    std::ofstream(dir.path / "src" / "unlisted" / "b.txt") << "left out";
+    ASSERT_EQ(runTool(toolBuild, {"build", "--quiet", dir.str("src"), dir.str("out")}), 0);
+    PackFile pack;
+    ASSERT_EQ(pack.open(dir.str("out/game.mpf"), 0), 0);
+    std::vector<std::string> names;
+    PackTableStatus status;
+    forEachPackEntry(pack, defaultPackNameCodec(), status, [&](const PackEntry& e) {
+        names.emplace_back(e.name, e.nameLength);
+        return 0;
+    });
+    ASSERT_EQ(status, PackTableStatus::ok);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"mvbin\\mvc.mbn", "mvbin\\mvcfg.mbn", "mvbin\\mve.mbn", "mvbin\\mvl.mbn",
+                                         "mvbin\\mvsym.mbn", "mvbin\\mvt.mbn", "mvbin\\mvt00000.mbn",
+                                         "mvbin\\mvt_list.mbn", "mvbin\\mvv.mbn", "pictures\\bg.png",
+                                         "pictures\\sub\\a.txt"};
+    EXPECT_EQ(names, expected);
 }
 
 TEST(TitleBuild, ScriptKeyOptionScramblesWithThatKey)
