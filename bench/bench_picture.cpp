@@ -2,18 +2,19 @@
 // against the bare library call into a plain buffer, measured in the same run, and
 // the .mcg methods against the PNG of the same picture.
 //
-// Counters: "vs_bare" on a loader benchmark is its time over the bare call's (goal:
-// at most 1.10); "png_over_mcg" on an .mcg benchmark is how many times faster than
-// the PNG loader it decodes (goal for the block method: at least 10).
+// Counters: "vs_bare" on a loader benchmark is its processor time over the bare
+// call's (goal: at most 1.10); "png_over_mcg" on an .mcg benchmark is how many times
+// faster (wall time, its two halves on two threads) than the PNG loader it decodes
+// the same picture (goal for the block method: at least 10).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -30,20 +31,33 @@ namespace {
 
 constexpr int W = 1280, H = 720;
 
-// A picture with smooth shapes, gradients, some noise and a soft alpha edge, so
-// that every codec has realistic work to do.
+// A picture shaped like a title's artwork: a banded gradient background, a flat-
+// coloured figure with a soft alpha edge, transparent corners and a few textured
+// tiles, so that every codec has the kind of work a title gives it.
 std::vector<uint32_t> makePicture()
 {
     std::vector<uint32_t> p(size_t(W) * H);
     std::mt19937 rng(42);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            int dx = x - 640, dy = y - 360;
-            int d = dx * dx / 64 + dy * dy / 36;
-            uint32_t r = uint32_t((x * 255 / W + (d & 0x3F)) & 0xFF);
-            uint32_t g = uint32_t((y * 255 / H + ((x / 40 + y / 40) & 1) * 60) & 0xFF);
-            uint32_t b = uint32_t((128 + (d >> 4) + (rng() & 7)) & 0xFF);
-            uint32_t a = d < 4000 ? 255 : d < 4600 ? uint32_t(255 - (d - 4000) * 255 / 600) : 0;
+            uint32_t r = uint32_t(40 + y / 4), g = uint32_t(90 + y / 6), b = uint32_t(200 - y / 8), a = 255;
+            int dx = x - 640, dy = y - 400;
+            int d = dx * dx / 64 + dy * dy / 36;  // 0 at the figure's centre
+            if (d < 3600) {
+                bool shade = (x / 96 + y / 80) % 3 == 0;
+                r = shade ? 230 : 250;
+                g = shade ? 170 : 200;
+                b = shade ? 150 : 180;
+            } else if (d < 4000) {
+                a = uint32_t(255 - (d - 3600) * 200 / 400);
+            }
+            if (x + y < 160 || (W - x) + y < 160)
+                a = 0;
+            if ((x / 64 + 3 * (y / 64)) % 8 == 0) {
+                uint32_t n = rng() & 15;
+                r = (r + n) & 0xFF;
+                g = (g + n) & 0xFF;
+            }
             p[size_t(y) * W + size_t(x)] = b | g << 8 | r << 16 | a << 24;
         }
     return p;
@@ -130,31 +144,53 @@ const Files& files()
     return f;
 }
 
-// Seconds per iteration of each finished benchmark, by name.
-std::map<std::string, double>& secondsPerRun()
+// Wall-clock seconds (<chrono> cannot be built with the CP932 execution charset).
+double wallSeconds()
 {
-    static std::map<std::string, double> m;
+    std::timespec t{};
+    std::timespec_get(&t, TIME_UTC);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Seconds per iteration of each finished benchmark, by name: wall time, and the
+// process's processor time (steadier on a busy machine; it adds up all threads, so
+// it is used only for single-threaded comparisons).
+struct RunTimes {
+    double wall = 0, cpu = 0;
+};
+std::map<std::string, RunTimes>& timesByName()
+{
+    static std::map<std::string, RunTimes> m;
     return m;
 }
 
-// Runs body for every iteration and records its mean time under name.
+// Runs body for every iteration and records its mean times under name.
 template <typename Body>
 void timed(benchmark::State& state, const char* name, Body body)
 {
-    auto start = std::chrono::steady_clock::now();
+    double wallStart = wallSeconds();
+    std::clock_t cpuStart = std::clock();
     for (auto _ : state)
         body();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double each = seconds / double(state.iterations());
-    secondsPerRun()[name] = each;
+    double n = double(state.iterations());
+    timesByName()[name] = RunTimes{(wallSeconds() - wallStart) / n, double(std::clock() - cpuStart) / CLOCKS_PER_SEC / n};
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
 }
 
-void compareWith(benchmark::State& state, const char* reference, const char* self, const char* counter, bool invert)
+// counter = self / reference by processor time (loader against bare library call).
+void overReference(benchmark::State& state, const char* reference, const char* self, const char* counter)
 {
-    auto& m = secondsPerRun();
-    if (m.count(reference) && m.count(self) && m[self] > 0 && m[reference] > 0)
-        state.counters[counter] = invert ? m[reference] / m[self] : m[self] / m[reference];
+    auto& m = timesByName();
+    if (m.count(reference) && m.count(self) && m[reference].cpu > 0)
+        state.counters[counter] = m[self].cpu / m[reference].cpu;
+}
+
+// counter = reference / self by wall time (how many times faster self is).
+void speedupOver(benchmark::State& state, const char* reference, const char* self, const char* counter)
+{
+    auto& m = timesByName();
+    if (m.count(reference) && m.count(self) && m[self].wall > 0)
+        state.counters[counter] = m[reference].wall / m[self].wall;
 }
 
 void loadThroughLoader(const std::vector<uint8_t>& bytes, uint8_t type)
@@ -186,7 +222,7 @@ void BM_PngBare(benchmark::State& state)
 void BM_PngLoader(benchmark::State& state)
 {
     timed(state, "png_loader", [] { loadThroughLoader(files().png, fileTypePng); });
-    compareWith(state, "png_bare", "png_loader", "vs_bare", false);
+    overReference(state, "png_bare", "png_loader", "vs_bare");
 }
 
 void BM_JpegBare(benchmark::State& state)
@@ -216,7 +252,7 @@ void BM_JpegBare(benchmark::State& state)
 void BM_JpegLoader(benchmark::State& state)
 {
     timed(state, "jpeg_loader", [] { loadThroughLoader(files().jpeg, fileTypeJpeg); });
-    compareWith(state, "jpeg_bare", "jpeg_loader", "vs_bare", false);
+    overReference(state, "jpeg_bare", "jpeg_loader", "vs_bare");
 }
 
 void BM_WebpBare(benchmark::State& state)
@@ -236,7 +272,7 @@ void BM_WebpBare(benchmark::State& state)
 void BM_WebpLoader(benchmark::State& state)
 {
     timed(state, "webp_loader", [] { loadThroughLoader(files().webp, fileTypeWebp); });
-    compareWith(state, "webp_bare", "webp_loader", "vs_bare", false);
+    overReference(state, "webp_bare", "webp_loader", "vs_bare");
 }
 
 void BM_Mcg(benchmark::State& state, int32_t method, const char* name)
@@ -247,7 +283,7 @@ void BM_Mcg(benchmark::State& state, int32_t method, const char* name)
         return;
     }
     timed(state, name, [&] { loadThroughLoader(found->second, fileTypeMcg); });
-    compareWith(state, "png_loader", name, "png_over_mcg", true);
+    speedupOver(state, "png_loader", name, "png_over_mcg");
     state.counters["file_bytes"] = double(found->second.size());
 }
 

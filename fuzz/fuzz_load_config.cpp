@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     uint8_t* copy = fuzzCopy(data, size);
     CompiledConfiguration config{};
-    parseEngineConfiguration(copy, size, "fuzz", 1920, 1080, config);
+    parseCompiledConfiguration(copy, size, "fuzz", 1920, 1080, config);
     std::free(copy);
     return 0;
 }

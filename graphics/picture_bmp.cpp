@@ -130,6 +130,6 @@ int decodeBmpPicture(PictureJob& job, DecodedPicture& out)
         int32_t stored = bmp.topDown ? y : bmp.height - 1 - y;
         readRow(bmp, bmp.pixels + size_t(stored) * bmp.stride, out.pixels.row(y));
     }
-    job.opaque = bmp.bitCount != 32;
+    job.settled = bmp.bitCount != 32;  // only 32-bit files carry alpha
     return 0;
 }

@@ -17,7 +17,7 @@ struct PictureJob {
     size_t size;
     const char* name;               // for messages
     const PictureEmoteSink* emote;  // .psb only
-    bool opaque = false;            // out: every alpha byte is 255, nothing to clear
+    bool settled = false;           // out: no pixel has alpha 0 left to settle
 };
 
 int decodeMcgPicture(PictureJob& job, DecodedPicture& out);
@@ -46,6 +46,15 @@ void pictureShowBox(const char* text);
 // 0, or -1 when the data is not a WebP image, does not fit, or WebP is missing.
 int webpImageSize(const uint8_t* src, size_t srcSize, int32_t& w, int32_t& h);
 int webpImageDecode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSize, int32_t stride);
+
+// Transparent pixels are stored as one value (0x00808080, mid grey with alpha 0), so
+// that colour tone and blending see the same colour behind every hole whatever the
+// file had there. The loader settles each decoded picture unless its reader did.
+inline void settleTransparentPixels(uint32_t* pixels, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = (pixels[i] >> 24) ? pixels[i] : 0x00808080u;
+}
 
 // Little-endian reads; callers check the bounds first.
 inline uint16_t readLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }

@@ -107,6 +107,6 @@ int decodeJpegPicture(PictureJob& job, DecodedPicture& out)
         decodedPictureFree(out);
         return read.reported ? pictureFailedReported : pictureFailedQuiet;
     }
-    job.opaque = true;  // hasAlpha stays 0 and every alpha byte is 255
+    job.settled = true;  // hasAlpha stays 0 and every alpha byte is 255
     return 0;
 }

@@ -63,16 +63,6 @@ constexpr PictureReader picturesByType[] = {
 };
 static_assert(std::size(picturesByType) == fileTypeWebp + 1);
 
-// Transparent pixels are stored as one value, so that colour tone and blending see
-// the same colour behind every hole whatever the file had there.
-void settleTransparentPixels(PixelBuffer& pixels)
-{
-    auto* p = reinterpret_cast<uint32_t*>(pixels.bytes);
-    const size_t n = size_t(pixels.width) * size_t(pixels.height);
-    for (size_t i = 0; i < n; ++i)
-        p[i] = (p[i] >> 24) ? p[i] : 0x00808080u;
-}
-
 }  // namespace
 
 int pictureCheckSize(int64_t width, int64_t height, const char* name)
@@ -120,8 +110,9 @@ int pictureDecode(const uint8_t* data, size_t size, uint8_t type, const char* na
         decodedPictureFree(out);
         return -1;
     }
-    if (!job.opaque)
-        settleTransparentPixels(out.pixels);
+    if (!job.settled)
+        settleTransparentPixels(reinterpret_cast<uint32_t*>(out.pixels.bytes),
+                                size_t(out.pixels.width) * size_t(out.pixels.height));
     return 0;
 }
 

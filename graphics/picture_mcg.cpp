@@ -22,6 +22,7 @@ struct McgPart {
     uint32_t srcSize;
     uint8_t* dst;
     uint32_t dstSize;
+    bool settle;    // settle the part's transparent pixels after decoding it
     int status;     // out: 0 or -1
 };
 
@@ -36,11 +37,8 @@ int decodeWebpPart(const McgPart& part)
     return webpImageDecode(part.src, part.srcSize, part.dst, part.dstSize, w * 4);
 }
 
-void decodePart(McgPart& part)
+void decodeBytes(McgPart& part)
 {
-    part.status = 0;
-    if (part.dstSize == 0)
-        return;
     switch (part.method) {
     case mcgStored:
         std::memcpy(part.dst, part.src, part.dstSize);
@@ -63,6 +61,17 @@ void decodePart(McgPart& part)
     default:
         return;  // another method leaves the picture as allocated
     }
+}
+
+// Decodes one part and, while its bytes are still in cache, settles its pixels.
+void decodePart(McgPart& part)
+{
+    part.status = 0;
+    if (part.dstSize == 0)
+        return;
+    decodeBytes(part);
+    if (part.status == 0 && part.settle)
+        settleTransparentPixels(reinterpret_cast<uint32_t*>(part.dst), part.dstSize / 4);
 }
 
 int workersAvailable()
@@ -121,12 +130,16 @@ int decodeMcgPicture(PictureJob& job, DecodedPicture& out)
         return pictureFailedReported;
     out.hasAlpha = 1;
 
+    // The parts settle their own pixels when they split the picture between pixels;
+    // otherwise the loader settles the whole picture afterwards.
+    bool known = method >= mcgStored && method <= mcgWebp;
+    bool settleInParts = known && u1 % 4 == 0;
     const uint8_t* payloadStart = data + mcgHeaderSize;
     McgPart parts[2] = {
-        {method, payloadStart, c1, out.pixels.bytes, u1, 0},
-        {method, payloadStart + c1, c2, out.pixels.bytes + u1, u2, 0},
+        {method, payloadStart, c1, out.pixels.bytes, u1, settleInParts, 0},
+        {method, payloadStart + c1, c2, out.pixels.bytes + u1, u2, settleInParts, 0},
     };
-    if (workersAvailable() >= 2 && method >= mcgStored && method <= mcgWebp) {
+    if (workersAvailable() >= 2 && known) {
         std::thread worker0(decodePart, std::ref(parts[0]));
         std::thread worker1(decodePart, std::ref(parts[1]));
         worker0.join();
@@ -144,5 +157,6 @@ int decodeMcgPicture(PictureJob& job, DecodedPicture& out)
         decodedPictureFree(out);
         return pictureFailedReported;
     }
+    job.settled = settleInParts;
     return 0;
 }

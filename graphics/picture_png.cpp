@@ -80,10 +80,16 @@ int readPng(png_structp png, png_infop info, PngRead* r)
     }
     r->out->hasAlpha = hasAlphaChannel ? 1 : 0;
     PixelBuffer& pixels = r->out->pixels;
-    // Each pass fills its rows in place, keeping what earlier passes wrote.
+    // Each pass fills its rows in place, keeping what earlier passes wrote; a row is
+    // final once the last pass has been over it, and is settled then, while in cache.
+    bool mayBeTransparent = hasAlphaChannel || png_get_valid(png, info, PNG_INFO_tRNS);
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>(pixels.row(int32_t(y))), nullptr);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            uint32_t* row = pixels.row(int32_t(y));
+            png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+            if (pass == passes - 1 && mayBeTransparent)
+                settleTransparentPixels(row, width);
+        }
     return 0;
 }
 
@@ -101,8 +107,10 @@ int decodePngPicture(PictureJob& job, DecodedPicture& out)
     PngRead read{job.data, job.size, 0, job.name, &out, 0};
     int result = readPng(png, info, &read);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (result == 0 && stopFlag.load() == 0)
+    if (result == 0 && stopFlag.load() == 0) {
+        job.settled = true;
         return 0;
+    }
     decodedPictureFree(out);
     // A broken file: the file could not be read. A load that ends while the engine is
     // stopping fails without a further report.

@@ -67,7 +67,7 @@ int decodeWebpPicture(PictureJob& job, DecodedPicture& out)
     }
 #if MOVANE_HAVE_WEBP
     WebPBitstreamFeatures features;
-    job.opaque = WebPGetFeatures(job.data, job.size, &features) == VP8_STATUS_OK && !features.has_alpha;
+    job.settled = WebPGetFeatures(job.data, job.size, &features) == VP8_STATUS_OK && !features.has_alpha;
 #endif
     return 0;
 }

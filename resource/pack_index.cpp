@@ -59,6 +59,9 @@ int updateSlotOf(const std::string& fileName)
     return fileName[6] >= '1' && fileName[6] <= '9' ? fileName[6] - '0' : 0;
 }
 
+// Byte equality of two names of the given length (an empty name may have no storage).
+bool bytesEqual(const char* a, const char* b, size_t length) { return length == 0 || std::memcmp(a, b, length) == 0; }
+
 std::string loweredSjis(std::string s)
 {
     sjisLowerInPlace(s.data(), s.size());
@@ -119,7 +122,7 @@ int readAllTables()
             index.names.insert(index.names.end(), e.name, e.name + e.nameLength);
             char* stored = index.names.data() + entry.nameOffset;
             sjisLowerInPlace(stored, e.nameLength);
-            if (e.nameLength == sizeof(configMemberName) - 1 && std::memcmp(stored, configMemberName, e.nameLength) == 0)
+            if (e.nameLength == sizeof(configMemberName) - 1 && bytesEqual(stored, configMemberName, e.nameLength))
                 packedTitleMode = 1;
             index.entries.push_back(entry);
             return 0;
@@ -137,7 +140,7 @@ int readAllTables()
 bool sameName(const PackIndexEntry& a, const PackIndexEntry& b)
 {
     const char* names = packIndex.names.data();
-    return a.nameLength == b.nameLength && std::memcmp(names + a.nameOffset, names + b.nameOffset, a.nameLength) == 0;
+    return a.nameLength == b.nameLength && bytesEqual(names + a.nameOffset, names + b.nameOffset, a.nameLength);
 }
 
 // Sorts by key and keeps one live entry per name: an update pack's entry replaces
@@ -368,7 +371,7 @@ int32_t packIndexFind(const char* name, size_t length)
             break;
         // Stored names are lowered; callers pass canonical (lowered) names, so the
         // plain compare nearly always decides.
-        if (e.nameLength == length && (std::memcmp(names + e.nameOffset, name, length) == 0 ||
+        if (e.nameLength == length && (bytesEqual(names + e.nameOffset, name, length) ||
                                        sjisCompareNoCase(names + e.nameOffset, length, name, length) == 0))
             return int32_t(i);
     }

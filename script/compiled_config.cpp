@@ -31,7 +31,7 @@ uint8_t lowByte(const uint8_t* data, size_t offset) { return data[offset]; }
 
 }  // namespace
 
-int parseEngineConfiguration(const uint8_t* data, size_t size, const char* fileName, int32_t desktopWidth,
+int parseCompiledConfiguration(const uint8_t* data, size_t size, const char* fileName, int32_t desktopWidth,
                              int32_t desktopHeight, CompiledConfiguration& config)
 {
     if (size < mvcfg::title)
@@ -96,7 +96,7 @@ int loadCompiledConfiguration()
     if (fetchCompiledFile(configFileName, &data, &size))
         return -1;
     CompiledConfiguration& c = compiledConfiguration;
-    int result = parseEngineConfiguration(data, size, configFileName, systemFacts.desktopWidth,
+    int result = parseCompiledConfiguration(data, size, configFileName, systemFacts.desktopWidth,
                                           systemFacts.desktopHeight, c);
     std::free(data);
     if (result)

@@ -38,5 +38,5 @@ extern CompiledConfiguration compiledConfiguration;
 // flags. 0 or nonzero after a fatal report (901020 screen size or thread mode,
 // 901000 title too long, 104010 a file too short for its fields).
 // The checks and decoding alone, into config.
-int parseEngineConfiguration(const uint8_t* data, size_t size, const char* fileName, int32_t desktopWidth,
+int parseCompiledConfiguration(const uint8_t* data, size_t size, const char* fileName, int32_t desktopWidth,
                              int32_t desktopHeight, CompiledConfiguration& config);

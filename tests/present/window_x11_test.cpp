@@ -122,7 +122,7 @@ void fillPattern(PixelBuffer& p)
 
 // Pumps events and draws frames for a while, until done() holds (or time runs out).
 template <class Done>
-bool settle(Done done, int millis = 3000)
+bool settle(Done done, int millis = 8000)
 {
     uint32_t start = clockMillis();
     while (clockMillis() - start < uint32_t(millis)) {

@@ -96,7 +96,7 @@ TEST_F(ScriptFilesTest, CompiledConfiguration)
         resetReports();
         Bytes file = configFile(c.width, c.height, c.titleLength, c.threadMode);
         CompiledConfiguration config{};
-        int result = parseEngineConfiguration(file.data(), file.size(), "mvcfg", 1920, 1080, config);
+        int result = parseCompiledConfiguration(file.data(), file.size(), "mvcfg", 1920, 1080, config);
         EXPECT_EQ(result != 0, c.message != 0) << c.name;
         EXPECT_EQ(firstMessage(), c.message) << c.name;
         if (c.message == 0) {
@@ -111,7 +111,7 @@ TEST_F(ScriptFilesTest, CompiledConfigurationFieldsAndTruncation)
 {
     Bytes file = configFile(640, 480, 0);
     CompiledConfiguration config{};
-    ASSERT_EQ(parseEngineConfiguration(file.data(), file.size(), "mvcfg", 1920, 1080, config), 0);
+    ASSERT_EQ(parseCompiledConfiguration(file.data(), file.size(), "mvcfg", 1920, 1080, config), 0);
     EXPECT_STREQ(config.title, " ");  // an empty title becomes a single space
     EXPECT_EQ(config.debugMode, 1);
     EXPECT_EQ(config.resizableWindow, 1);
@@ -121,7 +121,7 @@ TEST_F(ScriptFilesTest, CompiledConfigurationFieldsAndTruncation)
     EXPECT_EQ(config.textureHeight, 512);
 
     Bytes wide = configFile(2049, 256, 3);
-    ASSERT_EQ(parseEngineConfiguration(wide.data(), wide.size(), "mvcfg", 0, 0, config), 0);
+    ASSERT_EQ(parseCompiledConfiguration(wide.data(), wide.size(), "mvcfg", 0, 0, config), 0);
     EXPECT_EQ(config.textureWidth, 4096);
     EXPECT_EQ(config.textureHeight, 256);
 
@@ -129,7 +129,7 @@ TEST_F(ScriptFilesTest, CompiledConfigurationFieldsAndTruncation)
     Bytes titled = configFile(640, 480, 10);
     for (size_t n : {size_t(0), size_t(0x20), size_t(0x4D), titled.size() - 1}) {
         resetReports();
-        EXPECT_NE(parseEngineConfiguration(titled.data(), n, "mvcfg", 0, 0, config), 0) << n;
+        EXPECT_NE(parseCompiledConfiguration(titled.data(), n, "mvcfg", 0, 0, config), 0) << n;
         EXPECT_EQ(firstMessage(), 104010) << n;
     }
 }
