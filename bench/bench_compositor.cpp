@@ -6,7 +6,9 @@
 //       background, five alpha sprites, one masked layer, one toned sprite) with the
 //       worker pool and with a single worker. Counters: bound_ms, the median time to
 //       memcpy the same bytes (every layer's picture into the frame) measured in the
-//       same run, and ratio = frame time / bound. Goal: ratio 2 or less.
+//       same run, and ratio = frame time / bound. Goal: ratio 2 or less. The processor
+//       time of all threads (frame_cpu_ms, bound_cpu_ms) is reported too: on a busy
+//       machine wall times measure the scheduler more than the compositor.
 // Sprites are of two kinds: "sprite" (an opaque body with a soft edge in transparent
 // surroundings, what titles draw) and "noise" (random alpha, no pixel is skipped).
 #include <benchmark/benchmark.h>
@@ -42,6 +44,9 @@ void setUpBlending()
         done = true;
     }
 }
+
+// Processor time of the whole process (all threads), for runs on a busy machine.
+double cpuMs() { return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC; }
 
 double nowMs()
 {
@@ -159,19 +164,26 @@ struct Frame {
         for (auto& p : pictures)
             releaseLayerPictures(*p);
     }
-    // Every layer's bytes copied into the frame: the same data movement without the arithmetic.
-    double memcpyBoundMs()
+    // Every layer's bytes copied into the frame: the same data movement without the
+    // arithmetic. Median wall and processor milliseconds.
+    void memcpyBound(double& wallMs, double& processorMs)
     {
-        std::vector<double> times;
+        std::vector<double> wall, processor;
         for (int run = 0; run < 15; ++run) {
-            const double start = nowMs();
+            const double start = nowMs(), startCpu = cpuMs();
             for (const ComposeLayer& l : layers)
                 std::memcpy(target.bytes, l.pictures->source.bytes, size_t(frameWidth) * frameHeight * 4);
             benchmark::ClobberMemory();
-            times.push_back(nowMs() - start);
+            wall.push_back(nowMs() - start);
+            processor.push_back(cpuMs() - startCpu);
         }
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
+        wallMs = median(wall);
+        processorMs = median(processor);
+    }
+    static double median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
     }
 };
 
@@ -181,21 +193,25 @@ void runFrame(benchmark::State& state, int workers)
     stopWorkers();
     const int count = startWorkers(workers, 0);
     Frame frame(int(state.range(0)));
-    const double bound = frame.memcpyBoundMs();
+    double bound, boundCpu;
+    frame.memcpyBound(bound, boundCpu);
     uint64_t frameNumber = 1;
-    std::vector<double> times;
+    std::vector<double> wall, processor;
     for (auto _ : state) {
-        const double start = nowMs();
+        const double start = nowMs(), startCpu = cpuMs();
         if (composeLayers(frame.target, {0, 0, frameWidth - 1, frameHeight - 1}, frame.layers, ++frameNumber) < 0)
             state.SkipWithError("compose failed");
-        times.push_back(nowMs() - start);
+        wall.push_back(nowMs() - start);
+        processor.push_back(cpuMs() - startCpu);
     }
-    std::sort(times.begin(), times.end());
-    const double median = times.empty() ? 0 : times[times.size() / 2];
+    const double frameMs = Frame::median(wall), frameCpu = Frame::median(processor);
     state.counters["workers"] = count;
     state.counters["bound_ms"] = bound;
-    state.counters["frame_ms"] = median;
-    state.counters["ratio"] = bound > 0 ? median / bound : 0;
+    state.counters["frame_ms"] = frameMs;
+    state.counters["ratio"] = bound > 0 ? frameMs / bound : 0;
+    // Processor time of all threads: what the frame costs when the machine is shared.
+    state.counters["bound_cpu_ms"] = boundCpu;
+    state.counters["frame_cpu_ms"] = frameCpu;
     state.SetLabel(primitives.name);
     stopWorkers();
 }

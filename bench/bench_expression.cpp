@@ -40,9 +40,8 @@ struct Code {
     }
     Code& text(const char* s)
     {
-        Bytes o{'"'};
-        o.insert(o.end(), s, s + std::strlen(s));
-        o.push_back('"');
+        Bytes o(std::strlen(s) + 2, uint8_t('"'));
+        std::memcpy(o.data() + 1, s, o.size() - 2);
         return raw('M', o);
     }
     Code& var(uint16_t n) { return raw('H', {0, uint8_t(n), uint8_t(n >> 8)}); }

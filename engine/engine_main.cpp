@@ -14,7 +14,6 @@
 #include "engine/instance.h"
 #include "engine/message_box.h"
 #include "engine/options.h"
-#include "engine/report.h"
 #include "engine/scheduler.h"
 #include "engine/startup.h"
 #include "engine/trace.h"

@@ -16,6 +16,8 @@ int frameTick()
 {
     beginFrame();
     ++frameCount;
+    if (frameLimit >= 0 && frameCount > uint64_t(frameLimit))
+        return 1;  // --frames 0
     if (closeConfirmationOpen())
         return 0;
     if (stopFlag.load())
@@ -71,5 +73,6 @@ void resetScheduler()
     pausedFlag.store(0);
     pauseStart = 0;
     skipThisFrame = false;
+    frameLimit = -1;
     resetTimeBases(0);
 }

@@ -115,7 +115,14 @@ void runMainLoop();
 // One frame; nonzero when the engine must close (the caller then calls requestClose).
 int frameTick();
 // Walks a group's children; returns 0 (a stop request travels through stopFlag).
+// The walk goes by position from the last child down, looked up afresh after any
+// change of the list: a task may end itself or any sibling during its turn, and when
+// it ends one below it, the walk comes back to it (it then goes on from its pc).
 int runTaskGroup(ObjectNode* group);
+// True when the walk is inside node: node is the running task or a group the walk is
+// in. Such a group must not be deleted before the walk is over (its task records may
+// be disabled instead, and the group deleted afterwards).
+bool taskWalkIsInside(const ObjectNode* node);
 // The handler of every entry of handler array 0: waits out the inactive-window pause,
 // then runs the current instruction's command handler.
 int pauseGate();

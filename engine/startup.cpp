@@ -29,10 +29,11 @@
 #include "platform/textconv.h"
 #include "resource/block_compression.h"
 #include "resource/pack_index.h"
+#include "script/compiled_config.h"
 #include "script/script_files.h"
 
 uint8_t startEndedBySpecialMode = 0;
-uint8_t soundEnabled = 0;
+uint8_t soundDeviceOpen = 0;
 
 namespace {
 
@@ -203,6 +204,7 @@ int startEngine()
     std::srand(clockIsVirtual() ? 0u : unsigned(std::time(nullptr)));
     buildFixedGraphicsTables();
     buildFixedScriptTables();
+    probeGraphicsDevice();
     testWorkingFolder();
     // The resource check and the common-controls set-up of other systems have no
     // counterpart here: this build always carries its resources.
@@ -216,16 +218,21 @@ int startEngine()
         showMessageBox("エラー", "ウィンドウが生成できませんでした。");
         return -1;
     }
+    // The pointer and input-method steps of other systems have no counterpart here.
     // Timers here already count whole milliseconds: only the pacing counters restart.
     resetFrameTiming();
+    prepareStartScreenMode();
     createMenuBar();
     if (createRootTrees() != 0)
         return -1;
 
-    int sound = openSoundDevice();
-    if (sound < 0)
-        return -1;
-    soundEnabled = sound == 0;
+    soundDeviceOpen = 0;
+    if (compiledConfiguration.soundEnabled) {
+        int sound = openSoundDevice();
+        if (sound < 0)
+            return -1;
+        soundDeviceOpen = sound == 0;
+    }
     enumerateJoysticks();
     startTime = localTimeNow();
     // The E-mote libraries are tried on systems newer than code 64 (always here, code
@@ -251,7 +258,6 @@ int startEngine()
     resetTimeBases(clockMillis());
     clearSaveBookkeeping();
 
-    int result = 0;
     if (gpuDrawingSelected()) {
         int gpu = initGpuRenderer();
         if (gpu < 0) {
@@ -265,5 +271,5 @@ int startEngine()
     if (scriptThreadMode)
         startScriptThread();
     trace("start-up done");
-    return result;
+    return 0;
 }

@@ -10,5 +10,5 @@ void shutdownEngine();
 
 // Start-up ended in a special mode (/mvcfg, /info): not a failure.
 extern uint8_t startEndedBySpecialMode;
-// Sound is on (the device opened).
-extern uint8_t soundEnabled;
+// Sound is on: the title asks for it and the device opened.
+extern uint8_t soundDeviceOpen;

@@ -10,7 +10,6 @@
 
 #include "engine/engine_state.h"
 #include "engine/error_dialog.h"
-#include "engine/options.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
 #include "engine/trace.h"
@@ -128,6 +127,7 @@ void runPopupMenuRequest() {}
 bool presentationIdle() { return pacingWaits.load(); }
 int startWorkerThreads() { return 0; }
 void stopWorkerThreads() {}
+void prepareStartScreenMode() {}
 bool enterStartFullScreen() { return false; }
 void restoreDisplayMode() {}
 int initGpuRenderer() { return 1; }
@@ -181,6 +181,7 @@ int compilerLink()
     trace("compiler link: not built in this runtime; start-up ends");
     return 1;
 }
+void probeGraphicsDevice() {}
 void writeDeviceReport() {}
 
 // --- menus: filled by the menu commands of the script subsystem.

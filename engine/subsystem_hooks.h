@@ -71,6 +71,9 @@ void runPopupMenuRequest();
 bool presentationIdle();
 int startWorkerThreads();
 void stopWorkerThreads();
+// A screen saver never starts in full screen by setting; a windowed start takes the
+// desktop's colour depth.
+void prepareStartScreenMode();
 bool enterStartFullScreen();     // true when the title starts in full screen and it worked
 void restoreDisplayMode();
 int initGpuRenderer();           // 0 ok, 1 the GPU cannot draw (continue on the CPU), -1 hard failure
@@ -84,7 +87,7 @@ void enumerateJoysticks();
 void loadTouchLibrary();
 
 // --- sound (sound/)
-int openSoundDevice();           // 0 sound on, 1 sound off (no device), -1 fatal
+int openSoundDevice();           // when the title has sound: 0 sound on, 1 off (no device), -1 fatal
 int startSoundThread();          // queue, thread, and the sound root when sound is on
 void stopSoundThread();          // waits until the sound thread has ended
 int attachSoundRootRecords(ObjectNode* root, ObjectNode* s0);
@@ -101,6 +104,7 @@ void releaseMoviePlayers();
 // The link to the script compiler for a development folder: 0 to go on, nonzero to
 // end start-up.
 int compilerLink();
+void probeGraphicsDevice();      // the graphics version facts of the device report
 void writeDeviceReport();
 
 // --- menus (script/ menu commands)

@@ -30,6 +30,10 @@ CursorReader cornerCursorReader = desktopCursor;
 namespace {
 
 constexpr uint64_t cornerCheckPeriod = 1024;
+// The groups the walk is inside, outermost first (deeper ones are not recorded).
+constexpr int walkPathCapacity = 256;
+ObjectNode* walkPath[walkPathCapacity];
+int walkDepth = 0;
 constexpr int cornerMargin = 8;
 
 // Adds the corner bit of the pointer's position; asks once all four were visited.
@@ -116,8 +120,21 @@ void runTask(ObjectNode* node, TaskRecord* task)
 
 }  // namespace
 
+bool taskWalkIsInside(const ObjectNode* node)
+{
+    if (node && node == currentNode)
+        return true;
+    for (int i = 0; i < walkDepth && i < walkPathCapacity; ++i)
+        if (walkPath[i] == node)
+            return true;
+    return false;
+}
+
 int runTaskGroup(ObjectNode* group)
 {
+    if (walkDepth < walkPathCapacity)
+        walkPath[walkDepth] = group;
+    ++walkDepth;
     int position = group->childCount;
     ObjectNode* child = group->lastChild;
     uint32_t version = group->listVersion;
@@ -148,5 +165,6 @@ int runTaskGroup(ObjectNode* group)
         --position;
         child = earlier;
     }
+    --walkDepth;
     return 0;
 }

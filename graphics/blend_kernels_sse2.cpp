@@ -24,6 +24,7 @@ inline Vec add16(Vec a, Vec b) { return _mm_add_epi16(a, b); }
 inline Vec sub16(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
 inline Vec subsU16(Vec a, Vec b) { return _mm_subs_epu16(a, b); }
 inline Vec mul16(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
+inline Vec sll16(Vec a, int n) { return _mm_slli_epi16(a, n); }
 inline Vec srl16(Vec a, int n) { return _mm_srli_epi16(a, n); }
 inline Vec addsU8(Vec a, Vec b) { return _mm_adds_epu8(a, b); }
 inline Vec subsU8(Vec a, Vec b) { return _mm_subs_epu8(a, b); }

@@ -8,22 +8,27 @@ namespace {
 
 size_t pixelCount(const PixelBuffer& b) { return size_t(b.width) * size_t(b.height); }
 
-// quotient[a][b] = trunc(a x 128 / b): the limits of the saturation factor without a
-// division per channel (a picture may have a million pixels).
-uint16_t quotient[256][256];
-bool quotientBuilt = false;
+// q[a][b] = trunc(a x 128 / b): the limits of the saturation factor without a division
+// per channel (a picture may have a million pixels). Built on first use.
+struct Quotients {
+    uint16_t q[256][256] = {};
+    Quotients()
+    {
+        for (int a = 0; a < 256; ++a)
+            for (int b = 1; b < 256; ++b)
+                q[a][b] = uint16_t(a * 128 / b);
+    }
+};
 
-void buildQuotients()
+const Quotients& quotients()
 {
-    for (int a = 0; a < 256; ++a)
-        for (int b = 1; b < 256; ++b)
-            quotient[a][b] = uint16_t(a * 128 / b);
-    quotientBuilt = true;
+    static const Quotients* table = new Quotients();
+    return *table;
 }
 
 // Saturation 128..: the common factor u is lowered until no channel leaves 0..255.
 // Written without branches on the pixel values (pictures are large and noisy).
-int saturationFactor(const int c[3], int grey, int h)
+int saturationFactor(const uint16_t (&quotient)[256][256], const int c[3], int grey, int h)
 {
     int u = h;
     for (int k = 0; k < 3; ++k) {
@@ -62,8 +67,7 @@ void applyColourTone(const PixelBuffer& from, PixelBuffer& to, int32_t colourTon
 void applySaturation(const PixelBuffer& from, PixelBuffer& to, int32_t saturation)
 {
     saturation = std::clamp(saturation, 0, 256);  // the field's range; keeps the products small
-    if (!quotientBuilt)
-        buildQuotients();
+    const auto& quotient = quotients().q;
     const uint8_t* s = from.bytes;
     uint8_t* d = to.bytes;
     const size_t n = pixelCount(from);
@@ -75,7 +79,7 @@ void applySaturation(const PixelBuffer& from, PixelBuffer& to, int32_t saturatio
             for (int k = 0; k < 3; ++k)
                 d[k] = uint8_t(std::clamp(c[k] + (((grey - c[k]) * m) >> 7), 0, 255));
         } else {
-            const int u = saturationFactor(c, grey, saturation - 128);
+            const int u = saturationFactor(quotient, c, grey, saturation - 128);
             for (int k = 0; k < 3; ++k)
                 d[k] = uint8_t(std::clamp(c[k] + (((c[k] - grey) * u) >> 7), 0, 255));
         }

@@ -76,7 +76,8 @@ int pictureLoad(FileRequest& request, const char* name, DecodedPicture& out,
                 const PictureEmoteSink* emote = nullptr);
 
 // Decodes bytes already in memory by type code. The bytes stay the caller's.
-// 0 or -1; on failure out.pixels is empty.
+// 0 or -1; on failure out.pixels is empty. All three loads free a buffer still held
+// in out.pixels first: a caller that took the buffer clears out.pixels.
 int pictureDecode(const uint8_t* data, size_t size, uint8_t type, const char* nameForMessages,
                   DecodedPicture& out, const PictureEmoteSink* emote = nullptr);
 

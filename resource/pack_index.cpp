@@ -184,23 +184,38 @@ int resolveAndSort()
     return 0;
 }
 
-// Buckets by the top bits of the key, about one entry per bucket.
-void buildBuckets()
+// Bytes of a lookup record before its name.
+constexpr size_t lookupRecordHead = 15;
+
+// The lookup records and the buckets by the top bits of the key: a power of two
+// near a quarter of the entry count, so a bucket holds about four records (a couple
+// of cache lines) and the bucket table stays small.
+void buildLookup()
 {
     PackIndex& index = packIndex;
     size_t n = index.entries.size();
     int bits = 0;
-    while (bits < 20 && (size_t(1) << bits) < n)
+    while (bits < 20 && (size_t(4) << bits) < n)
         ++bits;
     index.bucketShift = 32 - bits;
-    index.bucketStart.assign((size_t(1) << bits) + 1, 0);
+    index.buckets.assign((size_t(1) << bits) + 1, PackIndexBucket{0, 0});
+    index.lookupRecords.clear();
+    index.lookupRecords.reserve(n * lookupRecordHead + index.names.size());
     size_t e = 0;
     for (size_t b = 0; b < (size_t(1) << bits); ++b) {
-        index.bucketStart[b] = uint32_t(e);
-        while (e < n && (uint64_t(index.entries[e].key) >> index.bucketShift) == b)
-            ++e;
+        index.buckets[b] = {uint32_t(e), uint32_t(index.lookupRecords.size())};
+        for (; e < n && (uint64_t(index.entries[e].key) >> index.bucketShift) == b; ++e) {
+            const PackIndexEntry& entry = index.entries[e];
+            packAppend32(index.lookupRecords, entry.key);
+            index.lookupRecords.push_back(entry.nameLength);
+            index.lookupRecords.push_back(entry.type);
+            index.lookupRecords.push_back(entry.packNumber);
+            packAppend64(index.lookupRecords, entry.entryPosition + 1 + entry.nameLength + 1);
+            const char* name = index.names.data() + entry.nameOffset;
+            index.lookupRecords.insert(index.lookupRecords.end(), name, name + entry.nameLength);
+        }
     }
-    index.bucketStart.back() = uint32_t(n);
+    index.buckets.back() = {uint32_t(n), uint32_t(index.lookupRecords.size())};
 }
 
 struct ScanFolder {
@@ -350,45 +365,58 @@ int registerPacks()
         index.entries.clear();
         return -1;
     }
-    buildBuckets();
+    buildLookup();
     return 0;
 }
 
-int32_t packIndexFind(const char* name, size_t length)
+namespace {
+
+// The lookup record of name, or null.
+const uint8_t* findLookupRecord(const char* name, size_t length, uint32_t& position)
 {
     const PackIndex& index = packIndex;
     if (length > packNameMax || index.entries.empty())
-        return -1;
+        return nullptr;
     uint32_t key = packKeyOf(name, length);
     uint64_t bucket = uint64_t(key) >> index.bucketShift;
-    const PackIndexEntry* entries = index.entries.data();
-    const char* names = index.names.data();
-    for (uint32_t i = index.bucketStart[bucket], end = index.bucketStart[bucket + 1]; i < end; ++i) {
-        const PackIndexEntry& e = entries[i];
-        if (e.key < key)
-            continue;
-        if (e.key > key)
+    const PackIndexBucket& first = index.buckets[bucket];
+    const uint8_t* p = index.lookupRecords.data() + first.recordOffset;
+    const uint8_t* end = index.lookupRecords.data() + index.buckets[bucket + 1].recordOffset;
+    for (position = first.firstEntry; p < end; ++position) {
+        uint32_t recordKey = packRead32(p);
+        size_t recordLength = p[4];
+        const char* recordName = reinterpret_cast<const char*>(p + lookupRecordHead);
+        if (recordKey > key)
             break;
         // Stored names are lowered; callers pass canonical (lowered) names, so the
         // plain compare nearly always decides.
-        if (e.nameLength == length && (bytesEqual(names + e.nameOffset, name, length) ||
-                                       sjisCompareNoCase(names + e.nameOffset, length, name, length) == 0))
-            return int32_t(i);
+        if (recordKey == key && recordLength == length &&
+            (bytesEqual(recordName, name, length) || sjisCompareNoCase(recordName, length, name, length) == 0))
+            return p;
+        p += lookupRecordHead + recordLength;
     }
-    return -1;
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t packIndexFind(const char* name, size_t length)
+{
+    uint32_t position = 0;
+    return findLookupRecord(name, length, position) ? int32_t(position) : -1;
 }
 
 int findPackMember(FileRequest& request, const char* name)
 {
-    int32_t i = packIndexFind(name, std::strlen(name));
-    if (i < 0)
+    uint32_t position = 0;
+    const uint8_t* record = findLookupRecord(name, std::strlen(name), position);
+    if (!record)
         return 0;
-    const PackIndexEntry& e = packIndex.entries[size_t(i)];
     request.source = fileSourcePack;
-    request.type = e.type;
-    request.packNumber = e.packNumber;
-    request.indexPosition = i;
-    request.entryPosition = int64_t(e.entryPosition + 1 + e.nameLength + 1);
+    request.type = record[5];
+    request.packNumber = record[6];
+    request.indexPosition = int32_t(position);
+    request.entryPosition = int64_t(packRead64(record + 7));
     return 2;
 }
 

@@ -10,8 +10,9 @@
 // stops start-up with message 104150.
 //
 // Entries are sorted by key (unsigned); a bucket table by the key's top bits gives
-// the run of entries to search, so a lookup is one hash, a short search and one
-// name compare, and it opens no file. Decoded names are kept in memory, lowered.
+// the run of entries to search (a few), and each entry's key and name lie side by
+// side, so a lookup is one hash, two memory reads and one name compare; it opens no
+// file. Decoded names are kept in memory, lowered.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -49,14 +50,24 @@ struct PackIndexEntry {
     uint64_t entryPosition;  // of the name-length byte, from the pack's start
 };
 
+// A bucket of the lookup: its first entry position and where its records start.
+struct PackIndexBucket {
+    uint32_t firstEntry;
+    uint32_t recordOffset;
+};
+
 struct PackIndex {
     std::vector<PackSource> packs;               // the pack number is the position
     std::string updateSlots[packUpdateSlots + 1];  // host paths of update1..9 (0 unused)
     std::string updateDisplay[packUpdateSlots + 1];
     uint32_t totalEntryCount = 0;                // sum of the header counts
     std::vector<PackIndexEntry> entries;         // live entries, ascending key
+    // What a lookup reads, one record per entry in key order: key (4 bytes), name
+    // length (1), type code (1), pack number (1), storage byte position (8), lowered
+    // name; numbers little-endian. Key, name and result share cache lines.
+    std::vector<uint8_t> lookupRecords;
     std::vector<char> names;                     // decoded names, ASCII lowered
-    std::vector<uint32_t> bucketStart;           // entries with key >> bucketShift == b: [start[b], start[b+1])
+    std::vector<PackIndexBucket> buckets;        // entries with key >> bucketShift == b: [buckets[b], buckets[b+1])
     int bucketShift = 32;
 };
 

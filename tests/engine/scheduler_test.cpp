@@ -73,6 +73,13 @@ int endVictim()
     deleteNode(victim);
     return self ? -1 : 0;
 }
+std::vector<ObjectNode*> insideChecks;
+int checkInside()
+{
+    for (ObjectNode* node : insideChecks)
+        runLog += taskWalkIsInside(node) ? "in " : "out ";
+    return -1;
+}
 int returnOneByte256() { return 256; }  // only the low byte counts: this goes on
 int spin() { return 0; }
 int arrayZeroMark()
@@ -266,6 +273,19 @@ TEST_F(SchedulerTest, RemovingTasksDuringTheWalkIsSafe)
     EXPECT_EQ(currentTask, nullptr);
 }
 
+TEST_F(SchedulerTest, WalkKnowsTheGroupsItIsIn)
+{
+    ObjectNode* outer = group(taskRoot, "outer", 2);
+    ObjectNode* inner = group(outer, "inner", 1);
+    ObjectNode* other = group(taskRoot, "other", 1);
+    ObjectNode* t = task(inner, "t", 1, {checkInside, jumpToStart});
+    ObjectNode* sibling = task(inner, "s", 0, everyFrame);
+    insideChecks = {taskRoot, outer, inner, t, other, sibling};
+    EXPECT_EQ(walk(), "in in in in out out s ");
+    EXPECT_FALSE(taskWalkIsInside(outer));
+    insideChecks.clear();
+}
+
 TEST_F(SchedulerTest, OnlyTheLowByteOfAHandlerResultCounts)
 {
     task(taskRoot, "t", 1, {logName, returnOneByte256, logName, yield, jumpToStart});
@@ -288,6 +308,12 @@ TEST_F(SchedulerTest, FrameLimitEndsTheTick)
     EXPECT_EQ(frameTick(), 0);
     EXPECT_EQ(frameTick(), 0);
     EXPECT_EQ(frameTick(), 1);
+    EXPECT_EQ(runLog, "a a a ");
+    runLog.clear();
+    frameLimit = 0;
+    frameCount = 0;
+    EXPECT_EQ(frameTick(), 1);
+    EXPECT_EQ(runLog, "");
     frameLimit = -1;
     EXPECT_EQ(stopFlag.load(), 0);
 }

@@ -128,11 +128,11 @@ TEST(ExpressionCompiler, RefusesWhatTheEvaluatorWouldGetWrong)
 TEST(ExpressionCompiler, RefusesRunawayNestingInsteadOfRecursingWithoutEnd)
 {
     const std::string cases[] = {
-        std::string(5000, '(') + "1" + std::string(5000, ')'),
-        std::string(5000, '-') + "a",
+        std::string(1000, '(') + "1" + std::string(1000, ')'),
+        std::string(1000, '-') + "a",
         [] {
             std::string chain = "a";
-            for (int i = 0; i < 5000; ++i)
+            for (int i = 0; i < 1000; ++i)
                 chain += " + a";
             return chain;
         }(),

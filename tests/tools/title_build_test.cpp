@@ -330,22 +330,29 @@ TEST(Disassembler, SurvivesDamagedFiles)
     ASSERT_TRUE(buildFolder(sourcePath("tests/tools/round_trip"), out, diag)) << diag.text();
     CompiledFileSet files = fileSet(out);
     for (const auto& [name, bytes] : files) {
-        size_t step = std::max<size_t>(1, bytes.size() / 50);
-        for (size_t cut = 0; cut < bytes.size(); cut += step) {
-            CompiledFileSet damaged = files;
-            damaged[name].resize(cut);
+        // Every cut inside the header, then cuts and flipped bytes spread over the rest.
+        std::vector<size_t> places;
+        for (size_t at = 0; at < std::min<size_t>(bytes.size(), 40); ++at)
+            places.push_back(at);
+        for (size_t at = 40; at < bytes.size(); at += std::max<size_t>(1, bytes.size() / 12))
+            places.push_back(at);
+        CompiledFileSet damaged = files;
+        for (size_t at : places) {
+            damaged[name].assign(bytes.begin(), bytes.begin() + long(at));
             std::string text;
-            disassembleFile(name, damaged, DisasmOptions{}, text);
+            bool read = disassembleFile(name, damaged, DisasmOptions{}, text);
+            // A cut script or configuration is always noticed: their sizes are stated.
+            if (compiledFileKind(name) == "script" || name == "mvcfg.mbn" || name == "mvt.mbn" || name == "mvc.mbn") {
+                EXPECT_FALSE(read) << name << " cut at " << at;
+            }
             std::vector<SourceFile> sources;
             std::string error;
             disassembleToSources(damaged, defaultScriptKey, sources, error);
-        }
-        for (size_t at = 0; at < bytes.size(); at += step) {
-            CompiledFileSet damaged = files;
+            damaged[name] = bytes;
             damaged[name][at] ^= 0xA5;
-            std::string text;
             disassembleFile(name, damaged, DisasmOptions{}, text);
         }
+        damaged[name] = bytes;
     }
     SUCCEED();
 }
