@@ -1,11 +1,15 @@
 // The pack index against a plain std::unordered_map<std::string, ...> built from the
 // same names in the same run: building the index of 199,999 members spread over 50
 // packs (read from the pack files, as at start-up), and one million lookups of
-// random present names. The ratios (index / map) are printed at the end; the goal
-// for lookups is a ratio of at most 1.
+// random present names. The ratios (index / map) of the separate runs are printed at
+// the end; on a busy machine the interleaved run (both sides in alternating blocks,
+// timed by processor time) gives the steadier lookup ratio. The goal for lookups is
+// a ratio of at most 1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -140,10 +144,49 @@ void BM_Lookups_UnorderedMap(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * lookupCount);
 }
 
+// The same lookups in alternating blocks, timed by processor time, so that a busy
+// machine slows both sides alike; the counters give nanoseconds per lookup and the
+// ratio index / map.
+void BM_Lookups_Interleaved(benchmark::State& state)
+{
+    Title& t = title();
+    if (registerPacks() != 0)
+        state.SkipWithError("registerPacks failed");
+    std::unordered_map<std::string, MemberPlace> map;
+    for (size_t i = 0; i < t.names.size(); ++i)
+        map.emplace(t.names[i], MemberPlace{uint32_t(i % packCount), i});
+    constexpr size_t block = 20000;
+    double indexSeconds = 0, mapSeconds = 0;
+    int64_t found = 0;
+    for (auto _ : state) {
+        for (size_t start = 0; start < t.queries.size(); start += block) {
+            size_t end = std::min(start + block, t.queries.size());
+            std::clock_t c0 = std::clock();
+            FileRequest request;
+            for (size_t i = start; i < end; ++i)
+                found += findPackMember(request, t.names[t.queries[i]].c_str()) == 2 ? request.entryPosition : 0;
+            std::clock_t c1 = std::clock();
+            for (size_t i = start; i < end; ++i) {
+                auto it = map.find(t.names[t.queries[i]]);
+                found += it != map.end() ? int64_t(it->second.offset) : 0;
+            }
+            std::clock_t c2 = std::clock();
+            indexSeconds += double(c1 - c0) / CLOCKS_PER_SEC;
+            mapSeconds += double(c2 - c1) / CLOCKS_PER_SEC;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    double lookups = double(state.iterations()) * lookupCount;
+    state.counters["index_ns"] = indexSeconds / lookups * 1e9;
+    state.counters["map_ns"] = mapSeconds / lookups * 1e9;
+    state.counters["index/map"] = mapSeconds > 0 ? indexSeconds / mapSeconds : 0;
+}
+
 BENCHMARK(BM_IndexBuild_Packs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuild_UnorderedMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookups_Packs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookups_UnorderedMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lookups_Interleaved)->Unit(benchmark::kMillisecond);
 
 // Shows the runs as usual and keeps each benchmark's time (the mean when repeated)
 // to print the ratios of the index against the map.
@@ -153,10 +196,14 @@ public:
     {
         for (const Run& run : runs) {
             const std::string& name = run.run_name.function_name;
+            bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
             if (run.run_type == Run::RT_Iteration)
                 plainTimes[name] = run.GetAdjustedRealTime();
-            else if (run.aggregate_name == "mean")
+            else if (mean)
                 meanTimes[name] = run.GetAdjustedRealTime();
+            auto ratio = run.counters.find("index/map");
+            if (ratio != run.counters.end() && (mean || run.run_type == Run::RT_Iteration))
+                interleavedRatio = ratio->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -166,10 +213,13 @@ public:
         ConsoleReporter::Finalize();
         printRatio("index build", "BM_IndexBuild_Packs", "BM_IndexBuild_UnorderedMap");
         printRatio("1M lookups ", "BM_Lookups_Packs", "BM_Lookups_UnorderedMap");
+        if (interleavedRatio > 0)
+            std::printf("ratio lookups, interleaved by processor time: index/map = %.2f\n", interleavedRatio);
     }
 
 private:
     std::map<std::string, double> plainTimes, meanTimes;
+    double interleavedRatio = 0;
 
     double timeOf(const std::string& name)
     {

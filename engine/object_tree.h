@@ -69,7 +69,8 @@ uint32_t objectHashWord(const char* name, size_t len, uint8_t kind);
 
 // Builds the absolute path of name against defaultPath into out (cap bytes).
 // Returns 0 for a leaf path, 1 for a group path (name ended with '/', which is
-// removed), -1 after a reported error (100242 for a space when allowSpaces is false).
+// removed), -1 after a reported error: 100242 for a space when allowSpaces is false,
+// 100230 (no such group can exist) when the path does not fit in cap bytes.
 // ":/x" and ":x" are absolute; "." and ".." components fold; runs of '/' fold.
 int resolvePath(char* out, size_t cap, const char* name, const char* defaultPath, bool allowSpaces);
 

@@ -19,8 +19,10 @@ CompiledFileSet fileSet(const TitleOutput& out)
         for (char& c : name)
             c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
         std::vector<uint8_t> bytes = f.bytes;
-        if (compiledFileKind(name) == "script")
-            bytes.resize(bytes.size() - readLe32(&bytes[scriptfile::lineTableSize]));
+        if (compiledFileKind(name) == "script") {
+            size_t lines = readLe32(&bytes[scriptfile::lineTableSize]);
+            bytes.resize(lines <= bytes.size() ? bytes.size() - lines : 0);
+        }
         if (name != "mvt_list.mbn")
             files[name] = std::move(bytes);
     }

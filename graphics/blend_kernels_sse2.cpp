@@ -36,6 +36,15 @@ inline Vec xorv(Vec a, Vec b) { return _mm_xor_si128(a, b); }
 inline Vec alpha16(Vec v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
 inline bool allZero(Vec v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
 inline bool allEqual(Vec a, Vec b) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF; }
+// No bit of bits set in v / every bit of bits set in v.
+inline bool noneSet(Vec v, Vec bits) { return allZero(_mm_and_si128(v, bits)); }
+inline bool allSet(Vec v, Vec bits) { return allEqual(_mm_and_si128(v, bits), bits); }
+// Each pixel's alpha in the four widened lanes of that pixel, for both halves of s.
+inline void alphaHalves(Vec, Vec lo, Vec hi, Vec& alphaLo, Vec& alphaHi)
+{
+    alphaLo = alpha16(lo);
+    alphaHi = alpha16(hi);
+}
 inline Vec cmpgt32(Vec a, Vec b) { return _mm_cmpgt_epi32(a, b); }
 inline Vec unpackLo16(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }
 inline Vec unpackHi16(Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }

@@ -187,15 +187,15 @@ int resolveAndSort()
 // Bytes of a lookup record before its name.
 constexpr size_t lookupRecordHead = 15;
 
-// The lookup records and the buckets by the top bits of the key: a power of two
-// near a quarter of the entry count, so a bucket holds about four records (a couple
-// of cache lines) and the bucket table stays small.
+// The lookup records and the buckets by the top bits of the key: at least as many
+// buckets as entries (a power of two), so a bucket holds about one record and a
+// lookup reads one bucket and, mostly, one cache line of records.
 void buildLookup()
 {
     PackIndex& index = packIndex;
     size_t n = index.entries.size();
     int bits = 0;
-    while (bits < 20 && (size_t(4) << bits) < n)
+    while (bits < 20 && (size_t(1) << bits) < n)
         ++bits;
     index.bucketShift = 32 - bits;
     index.buckets.assign((size_t(1) << bits) + 1, PackIndexBucket{0, 0});

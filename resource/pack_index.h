@@ -10,7 +10,7 @@
 // stops start-up with message 104150.
 //
 // Entries are sorted by key (unsigned); a bucket table by the key's top bits gives
-// the run of entries to search (a few), and each entry's key and name lie side by
+// the run of entries to search (about one), and each entry's key and name lie side by
 // side, so a lookup is one hash, two memory reads and one name compare; it opens no
 // file. Decoded names are kept in memory, lowered.
 #pragma once

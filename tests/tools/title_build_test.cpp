@@ -168,8 +168,10 @@ bool buildFolder(const std::string& dir, TitleOutput& out, Diagnostics& diag)
 // source checksums: the parts a recompiled source may change.
 std::vector<uint8_t> comparable(const std::string& name, std::vector<uint8_t> bytes)
 {
-    if (compiledFileKind(name) == "script" && bytes.size() >= scriptfile::headerSize)
-        bytes.resize(bytes.size() - readLe32(&bytes[scriptfile::lineTableSize]));
+    if (compiledFileKind(name) == "script" && bytes.size() >= scriptfile::headerSize) {
+        size_t lines = readLe32(&bytes[scriptfile::lineTableSize]);
+        bytes.resize(lines <= bytes.size() ? bytes.size() - lines : 0);
+    }
     if (name == "mvt_list.mbn") {
         std::vector<ScriptListEntry> entries;
         std::string error;
