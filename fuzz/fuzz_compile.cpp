@@ -1,6 +1,7 @@
 // Arbitrary text as a title's only script. Whatever compiles must disassemble into
 // sources that compile back to the same files (line tables and source checksums
 // aside); anything else must be refused with diagnostics, never crash.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ CompiledFileSet fileSet(const TitleOutput& out)
         std::vector<uint8_t> bytes = f.bytes;
         if (compiledFileKind(name) == "script") {
             size_t lines = readLe32(&bytes[scriptfile::lineTableSize]);
-            bytes.resize(lines <= bytes.size() ? bytes.size() - lines : 0);
+            bytes.erase(bytes.end() - long(std::min(lines, bytes.size())), bytes.end());
         }
         if (name != "mvt_list.mbn")
             files[name] = std::move(bytes);

@@ -3,6 +3,7 @@
 // slot numbers and names are those of formats/command_catalogue.cpp.
 
 #include "script/command_table.h"
+#include "services/system_command.h"
 
 namespace {
 constexpr CommandBinding commandBindings[] = {
@@ -24,6 +25,8 @@ constexpr CommandBinding commandBindings[] = {
     {88, cmdEvaluateOnly},
     {99, cmdEvaluateOnly},
     {101, cmdEvaluateOnly},
+    // System services.
+    {116, cmdSystem},
 };
 
 // Every binding names a real slot, once.

@@ -11,6 +11,7 @@
 #include "formats/sjis.h"
 #include "platform/textconv.h"
 #include "tools/expr_compiler.h"
+#include "tools/source_text.h"
 #include "tools/system_variables.h"
 
 namespace {
@@ -436,10 +437,12 @@ std::string printTextLiteral(std::string_view cp932)
 {
     std::string out = "\"";
     size_t i = 0;
+    size_t run = 0;  // start of the current run of non-ASCII characters
     while (i < cp932.size()) {
         uint8_t c = uint8_t(cp932[i]);
         size_t n = sjisCharLength(cp932.data(), i, cp932.size());
         if (n == 1 && c < 0x80) {
+            appendCp932Run(out, cp932.substr(run, i - run));
             if (c == '\\') out += "\\\\";
             else if (c == '"') out += "\\\"";
             else if (c == '\n') out += "\\n";
@@ -450,21 +453,12 @@ std::string printTextLiteral(std::string_view cp932)
                 out += hex;
             } else
                 out += char(c);
-            ++i;
+            run = ++i;
             continue;
-        }
-        std::string utf8;
-        if (sjisToUtf8(cp932.substr(i, n), utf8) == 0) {
-            out += utf8;
-        } else {
-            for (size_t k = 0; k < n; ++k) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(cp932[i + k])));
-                out += hex;
-            }
         }
         i += n;
     }
+    appendCp932Run(out, cp932.substr(run, i - run));
     return out + "\"";
 }
 

@@ -204,11 +204,13 @@ std::string printMessages(const std::vector<CatalogueMessage>& messages)
         out += std::to_string(m.number) + " = ";
         const std::string& t = m.text;
         size_t i = 0;
+        size_t run = 0;  // start of the characters not yet written
         while (i < t.size()) {
             uint8_t c = uint8_t(t[i]);
             size_t n = sjisCharLength(t.data(), i, t.size());
             bool edge = i == 0 || i + n == t.size();
             if (n == 1 && (c < 0x20 || c == 0x7F || c == '\\' || (c == ' ' && edge))) {
+                appendCp932Run(out, std::string_view(t).substr(run, i - run));
                 if (c == '\\') out += "\\\\";
                 else if (c == '\n') out += "\\n";
                 else if (c == '\t') out += "\\t";
@@ -217,21 +219,12 @@ std::string printMessages(const std::vector<CatalogueMessage>& messages)
                     std::snprintf(hex, sizeof hex, "\\x%02X", c);
                     out += hex;
                 }
-                ++i;
+                run = ++i;
                 continue;
-            }
-            std::string utf8;
-            if (sjisToUtf8(t.substr(i, n), utf8) == 0) {
-                out += utf8;
-            } else {
-                for (size_t k = 0; k < n; ++k) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(t[i + k])));
-                    out += hex;
-                }
             }
             i += n;
         }
+        appendCp932Run(out, std::string_view(t).substr(run, i - run));
         out += '\n';
     }
     return out;

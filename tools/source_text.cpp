@@ -82,9 +82,24 @@ bool utf8ToCp932(std::string_view utf8, std::string& cp932, size_t& badOffset)
     return true;
 }
 
+void appendCp932Run(std::string& out, std::string_view run)
+{
+    std::string utf8;
+    if (run.empty())
+        return;
+    if (sjisToUtf8(run, utf8) == 0) {
+        out += utf8;
+        return;
+    }
+    out += cp932ForDisplay(run);
+}
+
 std::string cp932ForDisplay(std::string_view cp932)
 {
     std::string out;
+    std::string whole;
+    if (sjisToUtf8(cp932, whole) == 0)
+        return whole;
     size_t i = 0;
     while (i < cp932.size()) {
         size_t n = sjisCharLength(cp932.data(), i, cp932.size());

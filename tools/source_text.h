@@ -17,3 +17,8 @@ bool utf8ToCp932(std::string_view utf8, std::string& cp932, size_t& badOffset);
 
 // CP932 bytes for display (UTF-8); bytes without a form become \xHH.
 std::string cp932ForDisplay(std::string_view cp932);
+
+// Appends the UTF-8 form of a run of CP932 characters (no ASCII among them is
+// needed); a character without a form is appended as \xHH per byte. Converts the
+// run in one go when it can (the converter is slow to open).
+void appendCp932Run(std::string& out, std::string_view run);

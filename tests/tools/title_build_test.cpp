@@ -170,7 +170,7 @@ std::vector<uint8_t> comparable(const std::string& name, std::vector<uint8_t> by
 {
     if (compiledFileKind(name) == "script" && bytes.size() >= scriptfile::headerSize) {
         size_t lines = readLe32(&bytes[scriptfile::lineTableSize]);
-        bytes.resize(lines <= bytes.size() ? bytes.size() - lines : 0);
+        bytes.erase(bytes.end() - long(std::min(lines, bytes.size())), bytes.end());
     }
     if (name == "mvt_list.mbn") {
         std::vector<ScriptListEntry> entries;
