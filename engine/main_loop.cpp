@@ -23,6 +23,7 @@ void noteStopCause()
     if (stopFlag.load() && !closeRequested.load() && reportCount() > 0)
         endedByReport.store(true);
 }
+
 int8_t scriptThreadStateByte = -1;  // under engineLock
 
 void setScriptThreadState(int8_t state)
@@ -35,6 +36,7 @@ void setScriptThreadState(int8_t state)
 // thread, perhaps in a script that never yields) is stopped.
 void takeQuit()
 {
+    closeRequested.store(true);
     stopFlag.store(1);
     runningFlag.store(0);
 }
