@@ -70,6 +70,8 @@ struct TaskRecord {
 // reports 100010). Freed with freeTaskRecord, which frees the stack entries and texts.
 TaskRecord* newTaskRecord();
 void freeTaskRecord(TaskRecord* task);
+// Frees what a call frame owns besides itself (its texts); set by the call commands.
+extern void (*callFrameRelease)(CallFrame* frame);
 // Frees the TaskRecord of a task node (a release callback for deleteGroup).
 void releaseTaskNodeRecord(ObjectNode* node);
 

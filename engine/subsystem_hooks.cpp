@@ -35,13 +35,7 @@ int buildFormatKeys() { return 0; }
 // --- graphics: filled by the graphics subsystem.
 void selectBlendRoutines() {}
 void buildFixedGraphicsTables() {}
-void updateLayerTree() {}
 int loadPictureLibraries() { return 0; }
-int attachLayerRootRecords(ObjectNode*, ObjectNode*)
-{
-    trace("layer root: no layer records (graphics not built)");
-    return 0;
-}
 
 // --- script runtime tables: filled by the script subsystem (loadCompiledConfiguration
 // and buildFixedScriptTables live in script/).
@@ -86,7 +80,6 @@ void raiseMainWindow() { trace("another instance asked for the front; there is n
 bool closeMainWindow() { return false; }
 void beginFrame() {}
 bool videoWindowBlocksCompose() { return false; }
-int composeWindows() { return stopFlag.load() ? 1 : 0; }
 void showMainWindowAtStart() {}
 
 int paceFrame()

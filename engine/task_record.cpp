@@ -6,6 +6,8 @@
 #include "engine/object_tree.h"
 #include "engine/scheduler.h"
 
+void (*callFrameRelease)(CallFrame* frame) = nullptr;
+
 TaskRecord* newTaskRecord()
 {
     auto* task = static_cast<TaskRecord*>(std::calloc(1, sizeof(TaskRecord)));
@@ -22,6 +24,8 @@ void freeTaskRecord(TaskRecord* task)
         return;
     for (int i = 0; i < taskStackDepth; ++i) {
         std::free(task->blockStack[i]);
+        if (task->callStack[i] && callFrameRelease)
+            callFrameRelease(task->callStack[i]);
         std::free(task->callStack[i]);
         std::free(task->loopStack[i]);
     }

@@ -45,8 +45,9 @@ constexpr CommandArgument layerGetArgs[] = {
     unused, S("path"), I("number"), I("exists"), I("visible"), I("opacity"), I("x"), I("y"),
     I("order"), unused, I("maskLevel"), I("mask"), I("maskSoftness"), I("blendMode"),
     I("width"), I("height"), I("scaleX"), I("scaleY"), I("viewX"), I("viewY"), I("viewZ"),
-    I("textureState"), unused, unused, unused, unused, unused, I("user1"), I("user2"),
-    I("findChild"), I("childCount"), unused, unused, I("start"), I("result"),
+    I("textureState"), I("windowColour"), I("windowAlpha"), I("windowPixel"), I("pixel"), I("opaqueBox"),
+    I("user1"), I("user2"), I("findChild"), I("childCount"), I("childName"), I("childIsSet"), I("start"),
+    I("result"), I("pointX"), I("pointY"),
 };
 constexpr CommandArgument textStyleArgs[] = {
     unused, I("slot"), I("face"), S("faceName"), I("smoothing"), I("colour"), I("secondColour"),

@@ -2,7 +2,10 @@
 // here when its handler lands; slots not listed keep cmdUnassigned (900050). The
 // slot numbers and names are those of formats/command_catalogue.cpp.
 
+#include "graphics/layer_commands.h"
 #include "script/command_table.h"
+#include "script/control_flow.h"
+#include "script/variable_commands.h"
 #include "services/system_command.h"
 
 namespace {
@@ -25,8 +28,36 @@ constexpr CommandBinding commandBindings[] = {
     {88, cmdEvaluateOnly},
     {99, cmdEvaluateOnly},
     {101, cmdEvaluateOnly},
+    // Control flow and tasks.
+    {42, cmdJump},
+    {43, cmdCall},
+    {79, cmdReturn},
+    {44, cmdIf},
+    {11, cmdElseIf},
+    {45, cmdElse},
+    {46, cmdBlockExit},
+    {47, cmdBlockRepeat},
+    {48, cmdBlockEnd},
+    {55, cmdLoop},
+    {56, cmdLoopBreak},
+    {57, cmdLoopContinue},
+    {58, cmdLoopEnd},
+    {52, cmdLabelQuery},
+    {104, cmdWait},
+    {95, cmdTask},
+    {96, cmdTaskEnd},
+    {97, cmdTaskQuery},
     // System services.
     {116, cmdSystem},
+    // Variable store.
+    {53, cmdLet},
+    {50, cmdVariableCreate},
+    {25, cmdRealVariableCreate},
+    {92, cmdStringVariableCreate},
+    {102, cmdArray},
+    {103, cmdVariableInfo},
+    {60, cmdMath},
+    {61, cmdParameterCompute},
 };
 
 // Every binding names a real slot, once.

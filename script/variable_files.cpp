@@ -205,6 +205,18 @@ int createScriptVariables(uint32_t n)
     return 0;
 }
 
+int resetGlobalVariables(const bool flags[3][4])
+{
+    for (uint32_t k = 0; k < definitionCount; ++k) {
+        const VariableDefinition& d = definitions[k];
+        if (d.scope != scopeGlobal || d.valueType < 1 || d.valueType > 3 || d.kind < 1 || d.kind > 4)
+            continue;
+        if (flags[d.valueType - 1][d.kind - 1] && createDefined(d))
+            return -1;
+    }
+    return 0;
+}
+
 void resetVariableFiles()
 {
     freeDefinitions();

@@ -10,11 +10,29 @@
 VariableRecord* variableTable = nullptr;
 uint32_t variableCount = 0;
 uint32_t variableSecondCount = 0;
+int64_t variableStoreBytes = 0;
 
 namespace {
 
+// The bytes a record's elements occupy: the element arrays and every text buffer.
+int64_t footprint(const VariableRecord& v)
+{
+    int64_t bytes = 0;
+    if (v.integers)
+        bytes += v.elementCount * int64_t(sizeof(int64_t));
+    if (v.reals)
+        bytes += v.elementCount * int64_t(sizeof(double));
+    if (v.texts && v.capacities) {
+        bytes += v.elementCount * int64_t(sizeof(char*) + sizeof(uint32_t));
+        for (int64_t i = 0; i < v.elementCount; ++i)
+            bytes += v.texts[i] ? v.capacities[i] : 0;
+    }
+    return bytes;
+}
+
 void freeElements(VariableRecord& v)
 {
+    variableStoreBytes -= footprint(v);
     if (v.texts) {
         for (int64_t i = 0; i < v.elementCount; ++i)
             std::free(v.texts[i]);
@@ -131,6 +149,7 @@ int createIntegerVariable(uint32_t n, int64_t initial)
     for (int64_t i = 0; i < count; ++i)
         v->integers[i] = initial;
     v->elementCount = count;
+    variableStoreBytes += footprint(*v);
     return 0;
 }
 
@@ -149,6 +168,7 @@ int createRealVariable(uint32_t n, double initial)
     for (int64_t i = 0; i < count; ++i)
         v->reals[i] = initial;
     v->elementCount = count;
+    variableStoreBytes += footprint(*v);
     return 0;
 }
 
@@ -171,6 +191,7 @@ int createStringVariable(uint32_t n, const char* initial)
         reportAtPlain(100010, 1);
         return -1;
     }
+    variableStoreBytes += footprint(*v);
     return 0;
 }
 
@@ -218,6 +239,7 @@ int setStringElementBytes(uint32_t n, int64_t element, const char* bytes, size_t
             return -1;
         }
         v->texts[element] = grown;
+        variableStoreBytes += int64_t(length + 1) - v->capacities[element];
         v->capacities[element] = uint32_t(length + 1);
     }
     std::memmove(v->texts[element], bytes, length);
@@ -240,11 +262,24 @@ const char* getStringElement(uint32_t n, int64_t element)
     return v->texts[element];
 }
 
+namespace {
+int resizeElements(VariableRecord* v, int64_t newCount);
+}
+
 int resizeArray(uint32_t n, int64_t newCount)
 {
     VariableRecord* v = variableRecord(n);
     if (!v || v->valueType == valueTypeNone)
         return wrongType();
+    variableStoreBytes -= footprint(*v);
+    int result = resizeElements(v, newCount);
+    variableStoreBytes += footprint(*v);
+    return result;
+}
+
+namespace {
+int resizeElements(VariableRecord* v, int64_t newCount)
+{
     if (newCount < 1) {
         reportAtPlain(101110, 1);
         return -1;
@@ -303,6 +338,7 @@ int resizeArray(uint32_t n, int64_t newCount)
     v->dimensions[0] = uint32_t(newCount);
     return 0;
 }
+}  // namespace
 
 int64_t truncateToInteger(double d)
 {

@@ -29,6 +29,10 @@ extern uint32_t variableCount;
 // The second count of mvt.mbn, kept for the variable commands.
 extern uint32_t variableSecondCount;
 
+// Bytes held by the elements of every variable (element arrays and text buffers),
+// kept up to date by the routines below.
+extern int64_t variableStoreBytes;
+
 // Allocates count empty records (freeing an earlier table). 0, or -1 after 100010.
 int createVariableTable(uint32_t count);
 // Frees every variable and the table (tests; a new run).
@@ -61,6 +65,10 @@ const char* getStringElement(uint32_t n, int64_t element);
 // Keeps the first elements; new numbers are 0, new texts empty; the first dimension
 // becomes the new count. 0 or -1 after a report.
 int resizeArray(uint32_t n, int64_t newCount);
+
+// Re-creates the global variables (scope 1) from the definition table with their
+// initial values, selected by flags[value type - 1][kind - 1]. 0 or -1 after a report.
+int resetGlobalVariables(const bool flags[3][4]);
 
 // Truncation toward zero of a double, defined for every input: values outside the
 // 64-bit range and NaN give the smallest 64-bit value, as the x86 conversion does.

@@ -1,26 +1,36 @@
 #!/bin/sh
 # Builds the demo title into a packed title folder and plays it: in a window when
-# there is a display, otherwise headless for a fixed number of frames with screenshots.
+# there is a display, otherwise headless for a fixed number of frames, writing
+# screenshots along the way.
+#
+#   play.sh BUILD_DIR [FRAMES]
+#
+# BUILD_DIR holds bin/mvtool, bin/movane and bin/demo_assets (build/release); the
+# title goes to demo-title/ and the screenshots to screenshots/ beside it (build/).
 set -e
 BUILD=$1
 FRAMES=${2:-600}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BIN="$BUILD/bin"
-TITLE="$BUILD/demo-title"
+OUTROOT=$(dirname "$BUILD")
+TITLE="$OUTROOT/demo-title"
 
-if [ -f "$ROOT/demo/title.cfg" ]; then
-  "$BIN/mvtool" build "$ROOT/demo" "$TITLE"
-else
-  mkdir -p "$TITLE"
-fi
+"$ROOT/demo/build-demo.sh" "$BIN/mvtool" "$BIN/demo_assets" "$TITLE"
+echo "play: demo title built in $TITLE"
 
-if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$BIN/movane" "$TITLE"
 fi
 
-SHOTS="$BUILD/screenshots"
+SHOTS="$OUTROOT/screenshots"
+rm -rf "$SHOTS"
 mkdir -p "$SHOTS"
 echo "play: no display; running $FRAMES frames headless"
-"$BIN/movane" --headless --frames "$FRAMES" \
-  --screenshot "60:$SHOTS/frame-060.png" --screenshot "$FRAMES:$SHOTS/frame-last.png" "$TITLE"
-echo "play: screenshots in $SHOTS"
+set --
+frame=60
+while [ "$frame" -lt "$FRAMES" ]; do
+  set -- "$@" --screenshot "$frame:$SHOTS/frame-$(printf '%04d' "$frame").png"
+  frame=$((frame + 60))
+done
+"$BIN/movane" --headless --frames "$FRAMES" "$@" --screenshot "$FRAMES:$SHOTS/frame-last.png" "$TITLE"
+echo "play: screenshots (every 60 frames, and the last) in $SHOTS"

@@ -1,0 +1,227 @@
+// Writes the demo title's pictures as PNG files: backgrounds, characters with alpha,
+// light and shade layers for the blend modes, and the grey masks of the wipes. Every
+// picture is drawn here from arithmetic alone, so the demo carries no outside assets
+// and the files are the same on every build.
+//
+//   demo_assets OUTDIR        writes OUTDIR/*.png (OUTDIR must exist)
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "demo/tools/canvas.h"
+#include "present/png_writer.h"
+
+namespace {
+constexpr int screenW = 640;
+constexpr int screenH = 480;
+
+// A 5 x 7 block font for the logo: one string per row, '#' = set.
+struct Glyph {
+    char letter;
+    const char* rows[7];
+};
+constexpr Glyph logoFont[] = {
+    {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+    {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+    {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
+    {'N', {"#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"}},
+    {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+};
+
+const Glyph* findGlyph(char c)
+{
+    for (const Glyph& g : logoFont)
+        if (g.letter == c)
+            return &g;
+    return nullptr;
+}
+
+// Draws text in round dots of the given cell size, centred on cx.
+void drawLogoText(PixelBuffer& pic, const char* text, int cx, int top, int cell, Colour c)
+{
+    int count = int(std::char_traits<char>::length(text));
+    int left = cx - (count * 6 - 1) * cell / 2;
+    for (int i = 0; i < count; ++i) {
+        const Glyph* g = findGlyph(text[i]);
+        for (int row = 0; g && row < 7; ++row)
+            for (int col = 0; col < 5; ++col)
+                if (g->rows[row][col] == '#')
+                    fillDisc(pic, left + (i * 6 + col) * cell + cell / 2.0, top + row * cell + cell / 2.0,
+                             cell * 0.48, c);
+    }
+}
+
+bool allocate(PixelBuffer& pic, int w, int h) { return pixelBufferAllocate(pic, w, h) == 0; }
+
+// Deep night-blue gradient with a field of stars and the logo.
+void drawTitle(PixelBuffer& pic)
+{
+    fillVertical(pic, {8, 10, 40}, {60, 30, 90});
+    uint32_t seed = 12345;
+    for (int i = 0; i < 160; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        int x = int(seed >> 8) % screenW;
+        seed = seed * 1103515245u + 12345u;
+        int y = int(seed >> 8) % (screenH * 2 / 3);
+        fillDisc(pic, x, y, 0.6 + (i % 3) * 0.4, {255, 255, 230});
+    }
+    drawLogoText(pic, "MOVANE", screenW / 2, 130, 14, {250, 220, 120});
+    drawLogoText(pic, "DEMO", screenW / 2, 250, 8, {200, 200, 255});
+}
+
+// Day sky over green hills, with a sun.
+void drawMeadow(PixelBuffer& pic)
+{
+    fillVertical(pic, {70, 140, 230}, {190, 225, 250});
+    fillDisc(pic, 500, 90, 40, {255, 240, 180});
+    for (int x = 0; x < screenW; ++x) {
+        int far = int(300 + 25 * std::sin(x / 70.0));
+        int near = int(360 + 30 * std::sin(x / 45.0 + 1.0));
+        for (int y = far; y < screenH; ++y)
+            putPixel(pic, x, y, y < near ? Colour{90, 160, 90} : mix({60, 140, 50}, {30, 90, 30}, double(y - near) / 120));
+    }
+}
+
+// A warm room: wall, floor, a window and a lamp.
+void drawRoom(PixelBuffer& pic)
+{
+    fillVertical(pic, {200, 170, 130}, {170, 130, 100});
+    fillRect(pic, 0, 340, screenW, screenH - 340, {110, 70, 45});
+    for (int x = 0; x < screenW; x += 64)
+        fillRect(pic, x, 340, 2, screenH - 340, {80, 50, 30});
+    fillRect(pic, 380, 80, 180, 150, {240, 230, 210});
+    fillRect(pic, 390, 90, 160, 130, {140, 190, 240});
+    fillRect(pic, 468, 90, 4, 130, {240, 230, 210});
+    fillRect(pic, 390, 153, 160, 4, {240, 230, 210});
+    fillRect(pic, 110, 180, 8, 160, {60, 50, 40});
+    fillEllipse(pic, 114, 170, 40, 22, {250, 220, 150});
+}
+
+// A city at night: dark sky, buildings with lit windows.
+void drawCity(PixelBuffer& pic)
+{
+    fillVertical(pic, {10, 15, 35}, {40, 40, 80});
+    fillDisc(pic, 120, 80, 28, {240, 240, 220});
+    uint32_t seed = 777;
+    for (int x = 0; x < screenW;) {
+        seed = seed * 1103515245u + 12345u;
+        int w = 50 + int(seed >> 16) % 60;
+        int h = 140 + int(seed >> 8) % 200;
+        fillRect(pic, x, screenH - h, w - 4, h, {25, 25, 45});
+        for (int wy = screenH - h + 12; wy < screenH - 10; wy += 18)
+            for (int wx = x + 8; wx < x + w - 14; wx += 14) {
+                seed = seed * 1103515245u + 12345u;
+                if ((seed >> 20) % 3 == 0)
+                    fillRect(pic, wx, wy, 6, 9, {250, 210, 120});
+            }
+        x += w;
+    }
+}
+
+// A standing figure on a transparent picture: head, hair, body, arms.
+void drawCharacter(PixelBuffer& pic, Colour clothes, Colour hair)
+{
+    const Colour skin{245, 210, 180};
+    double cx = pic.width / 2.0;
+    fillEllipse(pic, cx, 250, 52, 130, clothes);
+    fillEllipse(pic, cx - 56, 210, 14, 70, clothes);
+    fillEllipse(pic, cx + 56, 210, 14, 70, clothes);
+    fillDisc(pic, cx, 75, 48, hair);
+    fillEllipse(pic, cx, 88, 40, 44, skin);
+    fillDisc(pic, cx - 14, 88, 5, {40, 40, 60});
+    fillDisc(pic, cx + 14, 88, 5, {40, 40, 60});
+    fillEllipse(pic, cx, 112, 10, 3, {200, 90, 90});
+}
+
+// A round light on black: drawn with the add and screen modes it brightens only
+// where it is bright.
+void drawLight(PixelBuffer& pic, Colour tint)
+{
+    double c = pic.width / 2.0;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            double t = std::hypot(x + 0.5 - c, y + 0.5 - c) / c;
+            double k = std::pow(std::max(0.0, 1.0 - t), 2.0);
+            putPixel(pic, x, y, {int(tint.r * k), int(tint.g * k), int(tint.b * k)});
+        }
+}
+
+// White in the middle, darker towards the corners: drawn with the multiply mode it
+// darkens the edges of the screen.
+void drawVignette(PixelBuffer& pic)
+{
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            double nx = (x - pic.width / 2.0) / (pic.width / 2.0), ny = (y - pic.height / 2.0) / (pic.height / 2.0);
+            int v = int(std::lround(255 * std::clamp(1.25 - 0.55 * (nx * nx + ny * ny), 0.0, 1.0)));
+            putPixel(pic, x, y, {v, v, v});
+        }
+}
+
+// Wipe masks: grey pictures whose level sets the order in which pixels appear as
+// the mask level rises (bright first).
+void drawMaskLeftToRight(PixelBuffer& pic)
+{
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            int v = 255 - x * 255 / (pic.width - 1);
+            putPixel(pic, x, y, {v, v, v});
+        }
+}
+
+void drawMaskIris(PixelBuffer& pic)
+{
+    double maxDistance = std::hypot(pic.width / 2.0, pic.height / 2.0);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            double d = std::hypot(x + 0.5 - pic.width / 2.0, y + 0.5 - pic.height / 2.0);
+            int v = 255 - int(d * 255 / maxDistance);
+            putPixel(pic, x, y, {v, v, v});
+        }
+}
+
+struct PictureSpec {
+    const char* name;
+    int width, height;
+    bool alpha;
+    void (*draw)(PixelBuffer&);
+};
+constexpr PictureSpec pictures[] = {
+    {"title.png", screenW, screenH, false, drawTitle},
+    {"meadow.png", screenW, screenH, false, drawMeadow},
+    {"room.png", screenW, screenH, false, drawRoom},
+    {"city.png", screenW, screenH, false, drawCity},
+    {"black.png", screenW, screenH, false, [](PixelBuffer& p) { fillVertical(p, {0, 0, 0}, {0, 0, 0}); }},
+    {"chara_a.png", 180, 380, true, [](PixelBuffer& p) { drawCharacter(p, {200, 70, 90}, {90, 50, 30}); }},
+    {"chara_b.png", 180, 380, true, [](PixelBuffer& p) { drawCharacter(p, {60, 110, 200}, {30, 30, 40}); }},
+    {"light_warm.png", 256, 256, false, [](PixelBuffer& p) { drawLight(p, {255, 200, 120}); }},
+    {"light_cool.png", 256, 256, false, [](PixelBuffer& p) { drawLight(p, {120, 180, 255}); }},
+    {"vignette.png", screenW, screenH, false, drawVignette},
+    {"mask_wipe.png", screenW, screenH, false, drawMaskLeftToRight},
+    {"mask_iris.png", screenW, screenH, false, drawMaskIris},
+};
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demo_assets OUTDIR\n");
+        return 2;
+    }
+    for (const PictureSpec& spec : pictures) {
+        PixelBuffer pic;
+        if (!allocate(pic, spec.width, spec.height))
+            return 1;
+        spec.draw(pic);
+        std::string path = std::string(argv[1]) + "/" + spec.name;
+        int status = writePngFile(path, pic, spec.alpha);
+        pixelBufferFree(pic);
+        if (status != 0) {
+            std::fprintf(stderr, "demo_assets: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

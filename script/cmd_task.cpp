@@ -1,0 +1,242 @@
+// The task commands: create and change a task, end one, and ask about one. A task is a
+// leaf of the task tree whose record is a TaskRecord; names resolve against the
+// default task group.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine_state.h"
+#include "engine/object_tree.h"
+#include "engine/report.h"
+#include "formats/script_file_layout.h"
+#include "script/arguments.h"
+#include "script/control_flow.h"
+#include "script/script_files.h"
+#include "script/variables.h"
+
+namespace {
+
+constexpr int slotTask = 95, slotTaskQuery = 97;  // the task end slot comes with the file layout
+constexpr int messageNameIsGroup = 101293;
+constexpr int messageNoTask = 101400;
+constexpr int messageEndSystem = 101420;
+constexpr int messageNoLabel = 108180;
+
+// cmdTask argument ids.
+constexpr int argName = 0, argEnabledA = 1, argEnabledB = 2, argOrder = 3;
+constexpr int argFirstInt = 4, argFirstReal = 14, argLabel = 34, argState = 35, argRestart = 37;
+constexpr int taskArgRegisters = 10;
+
+char taskPath[objectPathCapacity];
+char stateText[4096];
+
+// Resolves a task name: 0 with the path in taskPath, -1 after a report.
+int resolveTaskName(const char* name)
+{
+    int kind = resolvePath(taskPath, sizeof taskPath, name, taskGroupPath, false);
+    if (kind < 0)
+        return -1;
+    if (kind == 1) {
+        reportAt(messageNameIsGroup, 1, {name});
+        return -1;
+    }
+    return 0;
+}
+
+ObjectNode* findTask(const char* path)
+{
+    ObjectNode* node = findNode(taskRoot, path, findLeaf);
+    return node && node->kind == objectLeaf && node->record ? node : nullptr;
+}
+
+// The new key of a task: results of subtraction, multiplication or division that are
+// 0 or negative become 1.
+int64_t orderKeyAfter(uint8_t op, int64_t current, int64_t value)
+{
+    int64_t key = applyOperator(op, current, value);
+    if ((op == 2 || op == 3 || op == 4) && key <= 0)
+        key = 1;
+    return key;
+}
+
+// Writes a number or a text into the result variable of position p; -1 only when the
+// run was stopped (a wrong variable type).
+int writeNumber(int p, int64_t value)
+{
+    setNumberElement(argVar[p], argElement[p], value);
+    return stopFlag.load() ? -1 : 0;
+}
+
+int writeText(int p, const char* text)
+{
+    setStringElement(argVar[p], argElement[p], text);
+    return stopFlag.load() ? -1 : 0;
+}
+
+void clearRegisters(TaskRecord& task)
+{
+    for (int i = 0; i < taskRegisterCount; ++i) {
+        task.intRegs[i] = 0;
+        task.realRegs[i] = 0;
+        if (task.strRegs[i])
+            task.strRegs[i][0] = 0;
+    }
+}
+
+// The outermost call's frame (frame 0) when a call is active.
+const CallFrame* outermostCall(const TaskRecord& task)
+{
+    return task.callDepth > 0 ? task.callStack[0] : nullptr;
+}
+
+}  // namespace
+
+int cmdTask()
+{
+    if (evaluateArguments(slotTask) != 0)
+        return -1;
+    ObjectNode* node = currentNode;
+    const char* name = argPos[argName] ? argText[argPos[argName]] : (node ? node->name : "");
+    if (argPos[argName]) {
+        if (resolveTaskName(name) != 0)
+            return -1;
+        node = findTask(taskPath);
+    }
+    int orderPos = argPos[argOrder];
+    if (!node) {
+        if (!argPos[argLabel] || !argPos[argName]) {
+            reportAt(messageNoTask, 1, {name});
+            return -1;
+        }
+        int64_t key = orderPos && !argPos[argRestart] ? orderKeyAfter(argOp[orderPos], 1, argInt[orderPos]) : 1;
+        TaskRecord* record = newTaskRecord();
+        if (!record) {
+            reportAtPlain(100010, 1);
+            return -1;
+        }
+        node = createNode(taskRoot, taskPath, objectLeaf, key);
+        if (!node) {
+            freeTaskRecord(record);
+            return -1;
+        }
+        node->record = record;
+    } else if (orderPos && !argPos[argRestart]) {
+        setOrderKey(node, orderKeyAfter(argOp[orderPos], node->orderKey, argInt[orderPos]));
+    }
+    TaskRecord& task = *static_cast<TaskRecord*>(node->record);
+    if (int p = argPos[argLabel]) {
+        int k = findLabel(argText[p], std::strlen(argText[p]));
+        if (k < 0) {
+            reportAt(messageNoLabel, 1, {argText[p]});
+            return -1;
+        }
+        const LabelRecord& label = labels[k];
+        if (!setTaskScript(task, label.scriptNo))
+            return -1;
+        task.pc = label.instruction;
+        clearRegisters(task);
+        for (int i = 0; i < taskArgRegisters; ++i) {
+            if (int q = argPos[argFirstInt + i])
+                task.intRegs[i] = argInt[q];
+            if (int q = argPos[argFirstReal + i])
+                task.realRegs[i] = double(argInt[q]);
+        }
+    }
+    if (int p = argPos[argEnabledA])
+        task.enabledA = uint8_t(argInt[p]);
+    if (int p = argPos[argEnabledB])
+        task.enabledB = uint8_t(argInt[p]);
+    if (int p = argPos[argState])
+        if (readTaskState(task, argText[p]) != 0)
+            return -1;
+    if (argPos[argRestart]) {
+        walkRestart = 1;
+        if (orderPos)
+            resumeKey = argInt[orderPos];
+    }
+    return 0;
+}
+
+int cmdTaskEnd()
+{
+    if (evaluateArguments(slotTaskEnd) != 0)
+        return -1;
+    ObjectNode* node = currentNode;
+    if (int p = argPos[0]) {
+        if (resolveTaskName(argText[p]) != 0)
+            return -1;
+        if (std::strcmp(taskPath, "SYSTEM") == 0) {
+            reportAt(messageEndSystem, 1, {argText[p]});
+            return -1;
+        }
+        node = findTask(taskPath);
+        if (!node) {
+            reportAt(messageNoTask, 1, {argText[p]});
+            return -1;
+        }
+    }
+    if (!node)
+        return -1;
+    auto* task = static_cast<TaskRecord*>(node->record);
+    if (task && task->systemMark) {
+        reportAt(messageEndSystem, 1, {node->name});
+        return -1;
+    }
+    bool self = node == currentNode;
+    deleteGroup(node, releaseTaskNodeRecord);
+    return self ? -1 : 0;
+}
+
+int cmdTaskQuery()
+{
+    if (evaluateArguments(slotTaskQuery) != 0)
+        return -1;
+    int result = argPos[1];
+    if (!result)
+        return 0;
+    ObjectNode* node = currentNode;
+    if (int p = argPos[0]) {
+        if (resolveTaskName(argText[p]) != 0)
+            return -1;
+        node = findTask(taskPath);
+    }
+    const TaskRecord* task = node ? static_cast<const TaskRecord*>(node->record) : nullptr;
+    if (argPos[2])
+        return writeNumber(result, task ? 1 : 0);
+    // Text selectors first, so a missing task writes the empty text into them.
+    constexpr int order[] = {3, 4, 5, 6, 9, 8, 11, 12, 13, 16, 17, 18, 7, 10, 19};
+    int selector = -1;
+    for (int s : order)
+        if (argPos[s]) {
+            selector = s;
+            break;
+        }
+    if (selector < 0)
+        return 0;
+    bool text = selector == 6 || selector == 9 || selector == 19;
+    if (!task)
+        return text ? writeText(result, "") : writeNumber(result, 0);
+    const CallFrame* outer = outermostCall(*task);
+    switch (selector) {
+    case 3: return writeNumber(result, task->enabledA);
+    case 4: return writeNumber(result, task->enabledB);
+    case 5: return writeNumber(result, node->orderKey);
+    case 6: return writeText(result, scriptSourceName(task->scriptNo));
+    case 9: return writeText(result, scriptSourceName(outer ? outer->returnScript : task->scriptNo));
+    case 8: return writeNumber(result, scriptSourceLine(*task, task == currentTask ? currentPc : task->pc));
+    case 11:
+        return writeNumber(result, outer ? outer->callLine : scriptSourceLine(*task, task == currentTask ? currentPc : task->pc));
+    case 12: return writeNumber(result, task->textPosA);
+    case 13: return writeNumber(result, task->textPosB);
+    case 16: return writeNumber(result, task->blockDepth);
+    case 17: return writeNumber(result, task->callDepth);
+    case 18: return writeNumber(result, task->loopDepth);
+    case 7: return writeNumber(result, task->scriptNo);
+    case 10: return writeNumber(result, outer ? outer->returnScript : task->scriptNo);
+    case 19:
+        if (writeTaskState(*task, stateText, sizeof stateText) != 0)
+            stateText[0] = 0;
+        return writeText(result, stateText);
+    default: return 0;
+    }
+}
