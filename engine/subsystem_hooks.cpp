@@ -32,97 +32,22 @@ void releaseSaveBlocks() {}
 // the title's settings (movane.ini, --script-key, --pack-name-*) where they use them.
 int buildFormatKeys() { return 0; }
 
-// --- graphics: filled by the graphics subsystem.
-void selectBlendRoutines() {}
-void buildFixedGraphicsTables() {}
+// --- graphics: blend routines and tables are set up in graphics/blend_startup.cpp.
 int loadPictureLibraries() { return 0; }
 
 // --- script runtime tables: filled by the script subsystem (loadCompiledConfiguration
 // and buildFixedScriptTables live in script/).
 void resetMessageTextBuffer() {}
 
-// --- presentation: filled by the presentation subsystem. Without it there is no
-// window; the pacing below keeps the frame rate so that runs behave like real ones.
-namespace {
-std::atomic<bool> pacingWaits{false};
-uint32_t paceAccumulator = 0;
-uint32_t paceScheduleBase = 0;
-bool paceStarted = false;
-constexpr uint32_t defaultFrameRate = 60;
-}  // namespace
-
-// The virtual monitor of headless runs, so sizes are the same on every machine.
-int readDesktopFacts(int& width, int& height, int& bitsPerPixel, int& refreshRate)
-{
-    width = 1920;
-    height = 1080;
-    bitsPerPixel = 32;
-    refreshRate = 60;
-    return 0;
-}
-int createWindowObjects() { return 0; }
-int createMainWindow()
-{
-    trace("main window: none (presentation not built)");
-    return 0;
-}
+// --- presentation: present/engine_steps.cpp. Still without a counterpart here: the
+// menu bar and strip, pop-up menus and the GPU renderer.
 void createMenuBar() {}
 void destroyMenuBar() {}
-void resetFrameTiming()
-{
-    paceAccumulator = 0;
-    paceStarted = false;
-}
-bool closeConfirmationOpen() { return false; }
-// Without a window nothing can take the focus away: the engine counts as active.
-uint8_t mainWindowActive() { return 1; }
-void raiseMainWindow() { trace("another instance asked for the front; there is no window to raise"); }
-bool closeMainWindow() { return false; }
 void beginFrame() {}
 bool videoWindowBlocksCompose() { return false; }
-void showMainWindowAtStart() {}
-
-int paceFrame()
-{
-    // 16.16 fixed point: the fraction of a millisecond is carried to the next frame.
-    uint32_t interval = 65536000u / defaultFrameRate + (paceAccumulator & 0xFFFFu);
-    paceAccumulator = interval;
-    uint32_t ms = interval >> 16;
-    if (clockIsVirtual()) {
-        clockAdvanceMicros(uint64_t(ms) * 1000u);
-        return 0;
-    }
-    uint32_t now = clockMillis();
-    if (!paceStarted) {
-        paceScheduleBase = now;
-        paceStarted = true;
-    }
-    uint32_t elapsed = now - paceScheduleBase;
-    if (elapsed < ms) {
-        pacingWaits.store(true);
-        clockSleepMillis(ms - elapsed);
-        pacingWaits.store(false);
-        paceScheduleBase += ms;
-        return 0;
-    }
-    uint32_t late = elapsed - ms;
-    if (late >= 250)
-        late = 0;
-    paceScheduleBase = now + late;
-    return late >= 3 * ms ? 1 : 0;
-}
-
 void updateMenuStrip() {}
-int presentWindows() { return stopFlag.load() ? 1 : 0; }
-void afterPresent() {}
 void runPopupMenuRequest() {}
-// No workers exist, so the worker-idle byte is always set.
-bool presentationIdle() { return pacingWaits.load(); }
-int startWorkerThreads() { return 0; }
-void stopWorkerThreads() {}
 void prepareStartScreenMode() {}
-bool enterStartFullScreen() { return false; }
-void restoreDisplayMode() {}
 int initGpuRenderer() { return 1; }
 void releaseGpuRenderer() {}
 bool gpuDrawingSelected() { return false; }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,17 +35,27 @@ int instanceLockTry(const std::string& name, InstanceLock& lock)
 {
     instanceLockRelease(lock);
     std::string path = instanceLockPath(name);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return instanceLockError;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
+    // A holder unlinks the file before it unlocks; a lock taken on a file that was
+    // unlinked meanwhile is worthless, so it is retried on the file now at the path.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return instanceLockError;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int err = errno;
+            ::close(fd);
+            return err == EWOULDBLOCK ? instanceLockHeld : instanceLockError;
+        }
+        struct stat held{}, atPath{};
+        if (fstat(fd, &held) == 0 && stat(path.c_str(), &atPath) == 0 && held.st_ino == atPath.st_ino &&
+            held.st_dev == atPath.st_dev) {
+            lock.fd = fd;
+            lock.path = path;
+            return instanceLockTaken;
+        }
         ::close(fd);
-        return err == EWOULDBLOCK ? instanceLockHeld : instanceLockError;
     }
-    lock.fd = fd;
-    lock.path = path;
-    return instanceLockTaken;
+    return instanceLockError;
 }
 
 void instanceLockRelease(InstanceLock& lock)

@@ -209,8 +209,9 @@ TEST_F(VariableCommandsTest, LargeArraysCostTheirElementsAndNoMore)
         EXPECT_EQ(variableStoreBytes, base);
     }
     // The heap agrees where the allocator reports it (sanitizer builds report nothing).
-    if (heapBefore > 0)
+    if (heapBefore > 0) {
         EXPECT_LT(heapInUse() - heapBefore, 1 << 20);
+    }
 }
 
 TEST_F(VariableCommandsTest, ArrayResizeInsertAndErase)
