@@ -10,6 +10,7 @@
 #include "engine/report.h"
 #include "formats/script_file_layout.h"
 #include "script/arguments.h"
+#include "script/command_catalogue_file.h"
 #include "script/control_flow.h"
 #include "script/script_files.h"
 #include "script/variables.h"
@@ -30,14 +31,14 @@ constexpr int taskArgRegisters = 10;
 char taskPath[objectPathCapacity];
 char stateText[4096];
 
-// Resolves a task name: 0 with the path in taskPath, -1 after a report.
-int resolveTaskName(const char* name)
+// Resolves a task name for command slot: 0 with the path in taskPath, -1 after a report.
+int resolveTaskName(int slot, const char* name)
 {
     int kind = resolvePath(taskPath, sizeof taskPath, name, taskGroupPath, false);
     if (kind < 0)
         return -1;
     if (kind == 1) {
-        reportAt(messageNameIsGroup, 1, {name});
+        reportAt(messageNameIsGroup, 1, {commandName(slot), name});
         return -1;
     }
     return 0;
@@ -98,14 +99,14 @@ int cmdTask()
     ObjectNode* node = currentNode;
     const char* name = argPos[argName] ? argText[argPos[argName]] : (node ? node->name : "");
     if (argPos[argName]) {
-        if (resolveTaskName(name) != 0)
+        if (resolveTaskName(slotTask, name) != 0)
             return -1;
         node = findTask(taskPath);
     }
     int orderPos = argPos[argOrder];
     if (!node) {
         if (!argPos[argLabel] || !argPos[argName]) {
-            reportAt(messageNoTask, 1, {name});
+            reportAt(messageNoTask, 1, {commandName(slotTask), name});
             return -1;
         }
         int64_t key = orderPos && !argPos[argRestart] ? orderKeyAfter(argOp[orderPos], 1, argInt[orderPos]) : 1;
@@ -163,15 +164,15 @@ int cmdTaskEnd()
         return -1;
     ObjectNode* node = currentNode;
     if (int p = argPos[0]) {
-        if (resolveTaskName(argText[p]) != 0)
+        if (resolveTaskName(slotTaskEnd, argText[p]) != 0)
             return -1;
         if (std::strcmp(taskPath, "SYSTEM") == 0) {
-            reportAt(messageEndSystem, 1, {argText[p]});
+            reportAt(messageEndSystem, 1, {commandName(slotTaskEnd)});
             return -1;
         }
         node = findTask(taskPath);
         if (!node) {
-            reportAt(messageNoTask, 1, {argText[p]});
+            reportAt(messageNoTask, 1, {commandName(slotTaskEnd), argText[p]});
             return -1;
         }
     }
@@ -179,7 +180,7 @@ int cmdTaskEnd()
         return -1;
     auto* task = static_cast<TaskRecord*>(node->record);
     if (task && task->systemMark) {
-        reportAt(messageEndSystem, 1, {node->name});
+        reportAt(messageEndSystem, 1, {commandName(slotTaskEnd)});
         return -1;
     }
     bool self = node == currentNode;
@@ -196,7 +197,7 @@ int cmdTaskQuery()
         return 0;
     ObjectNode* node = currentNode;
     if (int p = argPos[0]) {
-        if (resolveTaskName(argText[p]) != 0)
+        if (resolveTaskName(slotTaskQuery, argText[p]) != 0)
             return -1;
         node = findTask(taskPath);
     }

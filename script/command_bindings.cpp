@@ -58,6 +58,10 @@ constexpr CommandBinding commandBindings[] = {
     {103, cmdVariableInfo},
     {60, cmdMath},
     {61, cmdParameterCompute},
+    // Layers.
+    {1, cmdLayer},
+    {3, cmdLayerDelete},
+    {4, cmdLayerGet},
 };
 
 // Every binding names a real slot, once.

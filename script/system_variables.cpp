@@ -12,6 +12,7 @@
 #include "engine/scheduler.h"
 #include "formats/script_file_layout.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/textconv.h"
 #include "script/compiled_config.h"
 #include "script/control_flow.h"
@@ -245,8 +246,17 @@ const char* systemVariableText(uint32_t n, int64_t element)
         const char* reg = currentTask && element >= 0 && element < taskRegisterCount ? currentTask->strRegs[element] : nullptr;
         return setText(reg ? reg : "");
     }
+    case 14:
+        // No file has been dropped on a window yet; the count is what scripts set.
+        if (element < 0 || element >= storedNumbers[15]) {
+            reportAtPlain(107010, 1);
+            return setText("");
+        }
+        return setText("");
     case 103: return setHostPathText(applicationFolder);
     case 104: return setHostPathText(workingFolder);
+    case 106: return setHostPathText(dataFolder());
+    case 107: return setHostPathText(documentsFolder());
     case 122: return setText(storedMessageText.c_str());
     case 123: return setText(storedMessageCodes.c_str());
     case 125:

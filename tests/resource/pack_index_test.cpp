@@ -65,7 +65,7 @@ TEST_F(PackRegistration, VersionsBelow234AndNegativeOnesAreRefused)
     };
     const Case cases[] = {{233, false}, {234, true}, {554, true}, {int32_t(0x8000022Au), false}, {0, false}};
     for (const Case& c : cases) {
-        SetUp();
+        fresh();
         PackWriteOptions options;
         options.version = c.version;
         pack("data.mpf", one("a.txt", "v"), options);
@@ -74,7 +74,6 @@ TEST_F(PackRegistration, VersionsBelow234AndNegativeOnesAreRefused)
             EXPECT_EQ(firstReport(), 104120) << c.version;
             EXPECT_NE(std::string(firstReportText()).find(".\\data.mpf"), std::string::npos);
         }
-        TearDown();
     }
 }
 
@@ -134,7 +133,7 @@ TEST_F(PackRegistration, DamagedHeadersAndTablesRefuseThePackByName)
          [](auto& e) { return e[1].entryPosition; }},
     };
     for (const Damage& d : damages) {
-        SetUp();
+        fresh();
         pack("data.mpf", members);
         std::vector<PackEntry> entries = entriesOf(root / "data.mpf");
         ASSERT_EQ(entries.size(), 2u);
@@ -142,7 +141,6 @@ TEST_F(PackRegistration, DamagedHeadersAndTablesRefuseThePackByName)
         EXPECT_EQ(registerPacks(), -1) << d.what;
         EXPECT_EQ(firstReport(), 104120) << d.what;
         EXPECT_NE(std::string(firstReportText()).find(".\\data.mpf"), std::string::npos) << d.what;
-        TearDown();
     }
 }
 

@@ -52,7 +52,7 @@ TEST_F(PackMembers, StoredAndZlibMembersLoadWhole)
 {
     for (int storage : {int(packStored), int(packZlib)}) {
         for (size_t size : {size_t(0), size_t(1), size_t(1024), size_t(5000)}) {
-            SetUp();
+            fresh();
             std::vector<uint8_t> bytes(size);
             for (size_t i = 0; i < size; ++i)
                 bytes[i] = uint8_t(i % 7);
@@ -60,7 +60,6 @@ TEST_F(PackMembers, StoredAndZlibMembersLoadWhole)
             std::vector<uint8_t> out;
             EXPECT_EQ(loadMember("m.bin", out), 0) << storage << " " << size;
             EXPECT_EQ(out, bytes);
-            TearDown();
         }
     }
 }
@@ -68,7 +67,7 @@ TEST_F(PackMembers, StoredAndZlibMembersLoadWhole)
 TEST_F(PackMembers, OneDamagedBlockIsRepairedInMemoryOnly)
 {
     for (int storage : {int(packStored), int(packZlib)}) {
-        SetUp();
+        fresh();
         std::vector<uint8_t> bytes = noise(4500, 3);  // five blocks, the last short
         PackEntry e = packOne("m.bin", bytes, storage);
         std::vector<uint8_t> before = readAll(root / "data.mpf");
@@ -83,7 +82,6 @@ TEST_F(PackMembers, OneDamagedBlockIsRepairedInMemoryOnly)
         EXPECT_EQ(out, bytes);
         EXPECT_EQ(readAll(root / "data.mpf"), damaged) << "the pack is never rewritten";
         EXPECT_NE(damaged, before);
-        TearDown();
     }
 }
 
@@ -101,7 +99,7 @@ TEST_F(PackMembers, MembersThatCannotBeRepairedFailWith104100)
         {"no repair data", packStored, false, {100}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh();
         PackEntry e = packOne("bg\\broken.png", noise(3000, 4), c.storage, c.repairData);
         for (uint64_t at : c.damagedBytes)
             damage(e, at, 0x11);
@@ -111,7 +109,6 @@ TEST_F(PackMembers, MembersThatCannotBeRepairedFailWith104100)
         std::string text = firstReportText();
         EXPECT_NE(text.find(".\\data.mpf"), std::string::npos) << c.what;
         EXPECT_NE(text.find("bg\\broken.png"), std::string::npos) << c.what;
-        TearDown();
     }
 }
 
@@ -131,13 +128,12 @@ TEST_F(PackMembers, EntriesThatLieAboutLengthsAreRefusedBeforeAllocating)
         {"zlib member whose stream holds more", packZlib, 2999, -2, 900040},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh();
         PackEntry e = packOne("m.bin", std::vector<uint8_t>(3000, 'a'), c.storage);
         patch(root / "data.mpf", packStorageBytePosition(e) + 1, le32(c.unpackedLength));
         std::vector<uint8_t> out;
         EXPECT_EQ(loadMember("m.bin", out), c.result) << c.what;
         EXPECT_EQ(firstReport(), c.message) << c.what;
-        TearDown();
     }
 }
 

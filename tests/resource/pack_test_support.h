@@ -112,6 +112,13 @@ struct TitleFolder : ::testing::Test {
         fs::remove_all(root, ec);
     }
 
+    // Starts over with an empty title folder (for tables of cases).
+    void fresh()
+    {
+        TearDown();
+        SetUp();
+    }
+
     // Writes a pack with the packer; relative is below the title folder.
     void pack(const std::string& relative, const std::vector<PackInput>& members, PackWriteOptions options = {})
     {

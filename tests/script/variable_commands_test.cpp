@@ -29,6 +29,7 @@ struct VariableCommandsTest : ScriptFixture {
     {
         resetReports();
         stopFlag = 0;
+        resetLoadedScripts();  // a loaded script is never replaced
         EXPECT_EQ(parse(0, {{slot, args}, endInstruction()}), 0);
         runAt(0, 0);
         return commandTable[slot]();
@@ -314,6 +315,37 @@ TEST_F(VariableCommandsTest, ArrayCopiesBetweenVariables)
     EXPECT_EQ(firstMessage(), 108200);
 }
 
+TEST_F(VariableCommandsTest, ArrayResetRecreatesSelectedGlobals)
+{
+    // mvv.mbn: scope, kind, owning script, number, type, no dimensions, value.
+    Bytes defs(8, 0);
+    put16(defs, 3);
+    auto scalar = [&](uint8_t scope, uint8_t kind, uint16_t n, uint8_t type, uint64_t bits) {
+        defs.insert(defs.end(), {scope, kind});
+        put16(defs, 0);
+        put16(defs, n);
+        defs.insert(defs.end(), {type, 0});
+        put64(defs, bits);
+    };
+    scalar(scopeGlobal, 2, 1000, valueTypeInteger, 5);
+    double half = 0.5;
+    uint64_t halfBits;
+    std::memcpy(&halfBits, &half, 8);
+    scalar(scopeGlobal, 2, 1001, valueTypeReal, halfBits);
+    scalar(scopeGlobalOther, 2, 1002, valueTypeInteger, 9);
+    ASSERT_EQ(parseVariableDefinitions(mallocCopy(defs), defs.size(), "mvv"), 0);
+    ASSERT_EQ(createGlobalVariables(), 0);
+    for (uint32_t n : {1000u, 1001u, 1002u})
+        setNumberElement(n, 0, 77);
+    // Integers of kind 2 only: the real and the kept variable stay.
+    EXPECT_EQ(run(slotArray, {{0, 1, Code().var(1000)}, {15, 1, Code().i8(1)}, {17, 1, Code().i8(1)}}), 0);
+    EXPECT_EQ(integers(1000)[0], 5);
+    EXPECT_DOUBLE_EQ(findUserVariable(1001)->reals[0], 77.0);
+    EXPECT_EQ(integers(1002)[0], 77);
+    EXPECT_EQ(run(slotArray, {{0, 1, Code().var(1000)}, {15, 1, Code().i8(1)}, {21, 1, Code().i8(1)}}), 0);
+    EXPECT_DOUBLE_EQ(findUserVariable(1001)->reals[0], 0.5);
+}
+
 TEST_F(VariableCommandsTest, MathSelectors)
 {
     makeRealVariable(1000, {1}, 0);
@@ -337,8 +369,8 @@ TEST_F(VariableCommandsTest, MathSelectors)
         EXPECT_EQ(math(1000, c.selector, Code().real(c.x), exprKindReal, Code().real(c.y)), 0);
         EXPECT_DOUBLE_EQ(findUserVariable(1000)->reals[0], c.expected) << c.selector;
     }
-    // The first selector in the test order wins: 7 comes before 4.
-    EXPECT_EQ(run(slotMath, {{0, 1, Code().var(1000)}, {1, 2, Code().real(1.0)}, {4, 1, Code().i8(1)}, {7, 1, Code().i8(1)}}),
+    // The first selector in the test order wins: 7 comes before 5.
+    EXPECT_EQ(run(slotMath, {{0, 1, Code().var(1000)}, {1, 2, Code().real(1.0)}, {5, 1, Code().i8(1)}, {7, 1, Code().i8(1)}}),
               0);
     EXPECT_DOUBLE_EQ(findUserVariable(1000)->reals[0], std::asin(1.0));
     // Absolute value of an integer operand is written as an integer.
@@ -379,7 +411,8 @@ TEST_F(VariableCommandsTest, VariableInfoSelectors)
     setStringElement(1001, 0, "アbc");
     makeIntegerVariable(1002, {1}, 0);
     auto info = [&](uint16_t variable, int64_t e, std::vector<Argument> more) {
-        std::vector<Argument> args{{0, 1, element(variable, e)}, {1, 1, Code().var(1002)}};
+        Code target = variable == 1000 ? Code().var(1000) : element(variable, e);
+        std::vector<Argument> args{{0, 1, target}, {1, 1, Code().var(1002)}};
         args.insert(args.end(), more.begin(), more.end());
         EXPECT_EQ(run(slotVariableInfo, args), 0);
         return integers(1002)[0];

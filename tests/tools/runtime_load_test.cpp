@@ -112,10 +112,10 @@ TEST_F(RuntimeLoad, LoadsEveryConstruct)
     EXPECT_STREQ(getStringElement(1003, 0), "\x82\xE2\x82\xA0\t554");
     const LoadedScript* main = loadedScript(0);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->instructionCount, scriptOf(b, 0).instructions.size());
+    ScriptFileView view = scriptOf(b, 0);
+    EXPECT_EQ(main->instructionCount, view.instructions.size());
     // The constant label of goto SYSTEM_START was resolved at load.
-    const Instruction& last = scriptOf(b, 0).instructions[main->instructionCount - 2];
-    ASSERT_EQ(last.slot, 42);
+    ASSERT_EQ(view.instructions[main->instructionCount - 2].slot, 42);
     EXPECT_GE(main->argRecords[main->instructionCount - 2][0].length, scriptfile::resolvedLabelBase);
 }
 
