@@ -6,13 +6,12 @@
 // The ratios are printed at the end; the goal is the machine within 3x of Lua.
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/engine_state.h"
@@ -24,6 +23,8 @@
 namespace {
 
 constexpr int passes = 10000000;
+
+std::string scratchFolder;  // removed when the program ends
 
 const char* loopScript =
     "int i = 0\n"
@@ -43,23 +44,45 @@ std::string mvtoolPath()
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
         return "mvtool";
-    self[n] = 0;
-    return (std::filesystem::path(self).parent_path() / "mvtool").string();
+    std::string path(self, size_t(n));
+    return path.substr(0, path.rfind('/') + 1) + "mvtool";
+}
+
+bool writeFile(const std::string& path, const char* text)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    bool ok = std::fputs(text, f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// CPU time of this thread: Lua's os.clock counts CPU time too, and the machine may be
+// shared.
+double secondsNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Compiles the loop title into a scratch folder; its path, or empty.
 std::string compileTitle()
 {
-    std::string mvtool = mvtoolPath();
-    std::filesystem::path work = std::filesystem::temp_directory_path() / ("movane-bench-vm-" + std::to_string(getpid()));
-    std::filesystem::remove_all(work);
-    std::filesystem::create_directories(work / "src" / "scripts");
-    std::ofstream(work / "src" / "title.cfg") << "title = bench\nwidth = 128\nheight = 48\n";
-    std::ofstream(work / "src" / "scripts" / "main.mvs") << loopScript;
-    std::string command = "'" + mvtool + "' build '" + (work / "src").string() + "' '" + (work / "title").string() + "' >/dev/null 2>&1";
+    char scratch[] = "/tmp/movane-bench-vm-XXXXXX";
+    if (!mkdtemp(scratch))
+        return {};
+    std::string work = scratch;
+    scratchFolder = work;
+    if (mkdir((work + "/src").c_str(), 0700) != 0 || mkdir((work + "/src/scripts").c_str(), 0700) != 0)
+        return {};
+    if (!writeFile(work + "/src/title.cfg", "title = bench\nwidth = 128\nheight = 48\n") ||
+        !writeFile(work + "/src/scripts/main.mvs", loopScript))
+        return {};
+    std::string command = "'" + mvtoolPath() + "' build --loose '" + work + "/src' '" + work + "/title' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return {};
-    return (work / "title").string();
+    return work + "/title";
 }
 
 bool vmReady = false;
@@ -94,9 +117,9 @@ void BM_VmLoop(benchmark::State& state)
         // Each walk runs the whole loop, then the task waits a frame and starts over.
         system->frameWait = 0;
         ++passCount;
-        auto start = std::chrono::steady_clock::now();
+        double start = secondsNow();
         runTaskGroup(taskRoot);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += secondsNow() - start;
         if (stopFlag.load()) {
             state.SkipWithError("the loop title stopped with a report");
             return;
@@ -156,6 +179,8 @@ BENCHMARK(BM_LuaLoopLocal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 struct Summary {
     ~Summary()
     {
+        if (!scratchFolder.empty() && scratchFolder.rfind("/tmp/movane-bench-vm-", 0) == 0)
+            std::system(("rm -rf '" + scratchFolder + "'").c_str());
         if (vmSeconds <= 0 || luaGlobal <= 0 || luaLocal <= 0)
             return;
         std::printf("vm loop: %.3f s; lua5.4 global counter: %.3f s (ratio %.2f); local counter: %.3f s (ratio %.2f); goal <= 3\n",

@@ -11,7 +11,6 @@
 #
 # With UPDATE_GOLDEN=1 the frames of this run replace the golden pictures (after a
 # deliberate change of the demo or the compositor; look at them before committing).
-# Exit status 77 (skipped): this runtime build lacks a command the demo uses.
 set -u
 MVTOOL=$1
 MOVANE=$2
@@ -36,9 +35,6 @@ done
 "$MOVANE" --headless --fixed-clock --frames "$FRAMES" $shots "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
 
-if grep -q "message 900050" "$WORK/stderr"; then
-  echo "demo test: skipped, the runtime lacks a command the demo uses:"; cat "$WORK/stderr"; exit 77
-fi
 fail() {
   echo "demo test: $1"
   echo "--- stderr"; cat "$WORK/stderr"

@@ -10,6 +10,7 @@
 #include "engine/message_box.h"
 #include "engine/report.h"
 #include "engine/subsystem_hooks.h"
+#include "formats/sjis.h"
 #include "graphics/layer_record.h"
 #include "graphics/layer_view.h"
 #include "present/window_record.h"
@@ -43,10 +44,7 @@ void copyName(char (&field)[layerNameCapacity], const char* from)
 {
     size_t n = 0;
     while (from[n] && n < layerNameCapacity - 1) {
-        size_t step = (uint8_t(from[n]) >= 0x81 && uint8_t(from[n]) <= 0x9F) ||
-                              (uint8_t(from[n]) >= 0xE0 && uint8_t(from[n]) <= 0xFC)
-                          ? 2
-                          : 1;
+        size_t step = sjisIsLeadByte(uint8_t(from[n])) ? 2 : 1;
         if (n + step > layerNameCapacity - 1 || (step == 2 && !from[n + 1]))
             break;
         n += step;

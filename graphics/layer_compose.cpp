@@ -258,12 +258,15 @@ ShownPicture* resolveShownSet(const char* name)
 }
 }  // namespace
 
-// Once per frame, after the task walk: the windows' views take the sets' state, and
-// the presenter learns the tree's composer.
-void updateLayerTree()
+// Once per frame, after the task walk: the windows' views take the sets' state.
+void installLayerHooks()
 {
     shownSetComposer = composeShownSet;
     layerSetResolver = resolveShownSet;
+}
+
+void updateLayerTree()
+{
     for (LayerView* v = views; v; v = v->next)
         syncView(*v);
 }

@@ -285,5 +285,6 @@ int attachLayerRootRecords(ObjectNode* root, ObjectNode* w0)
     replaceLayerPicture(*set, buf);
     markLayerWhole(*set);
     std::strcpy(layerGroupPath, "W0");
+    installLayerHooks();
     return showLayerSetInWindow(0, w0);
 }

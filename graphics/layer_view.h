@@ -10,6 +10,9 @@
 struct LayerRecord;
 struct ShownPicture;
 
+// Gives the presenter the tree's composer and the window commands the set resolver
+// (start-up, with the layer root).
+void installLayerHooks();
 // Makes window w show the layer set node (its view is made on first use). 0, or -1.
 int showLayerSetInWindow(int w, ObjectNode* node);
 // The set's view (made on first use), or null for a plain layer or without memory.

@@ -41,6 +41,16 @@ bool loadPng(const char* path, DecodedPicture& out)
     return true;
 }
 
+// Frees the decoded pictures on every way out.
+struct PicturePair {
+    DecodedPicture golden, actual;
+    ~PicturePair()
+    {
+        decodedPictureFree(golden);
+        decodedPictureFree(actual);
+    }
+};
+
 int channelDelta(Colour a, Colour b)
 {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
@@ -55,11 +65,11 @@ int main(int argc, char** argv)
     }
     int maxDelta = argc > 3 ? std::atoi(argv[3]) : 2;
     long maxPixels = argc > 4 ? std::atol(argv[4]) : 0;
-    DecodedPicture golden, actual;
-    if (!loadPng(argv[1], golden) || !loadPng(argv[2], actual))
+    PicturePair pair;
+    if (!loadPng(argv[1], pair.golden) || !loadPng(argv[2], pair.actual))
         return 1;
-    const PixelBuffer& g = golden.pixels;
-    const PixelBuffer& a = actual.pixels;
+    const PixelBuffer& g = pair.golden.pixels;
+    const PixelBuffer& a = pair.actual.pixels;
     if (g.width != a.width || g.height != a.height) {
         std::fprintf(stderr, "frame compare: %s is %dx%d, golden %s is %dx%d\n", argv[2], a.width, a.height, argv[1],
                      g.width, g.height);
@@ -88,7 +98,5 @@ int main(int argc, char** argv)
         status = 1;
     }
     pixelBufferFree(diff);
-    decodedPictureFree(golden);
-    decodedPictureFree(actual);
     return status;
 }

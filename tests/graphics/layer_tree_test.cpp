@@ -8,6 +8,8 @@
 #include "engine/subsystem_hooks.h"
 #include "graphics/layer_record.h"
 #include "graphics/layer_view.h"
+#include "present/presenter.h"
+#include "present/window_commands.h"
 #include "present/window_record.h"
 #include "script/compiled_config.h"
 
@@ -39,6 +41,8 @@ protected:
         layerRoot = savedRoot;
         EXPECT_EQ(liveLayerRecords, baseline);
         EXPECT_EQ(windowRecords[0].shownLayerSet, nullptr);
+        shownSetComposer = nullptr;
+        layerSetResolver = nullptr;
         stopFlag = 0;
     }
 
@@ -119,8 +123,7 @@ TEST_F(LayerTree, AreasAreClippedOrIgnoredAtTheParentsEdges)
 
 TEST_F(LayerTree, HiddenChildrenMarkNothingAndNestedAreasAreOffset)
 {
-    char set[] = "W0/S";
-    ObjectNode* s = createLayerSet(set, 20, 20, 1);
+    ObjectNode* s = createLayerSet("W0/S", 20, 20, 1);
     ASSERT_NE(s, nullptr);
     layerOf(s)->x = 10;
     layerOf(s)->y = 4;
@@ -136,7 +139,7 @@ TEST_F(LayerTree, HiddenChildrenMarkNothingAndNestedAreasAreOffset)
     EXPECT_TRUE(sameRect(dirtyOf(w0), {16, 11, 17, 13}));
 
     // Only hidden children: nothing new is marked anywhere.
-    ObjectNode* s2 = createLayerSet(const_cast<char*>("W0/S2"), 8, 8, 2);
+    ObjectNode* s2 = createLayerSet("W0/S2", 8, 8, 2);
     ObjectNode* h2 = plain("W0/S2/H", 1, 4, 4, 0, 0, 0xFFFFFFFFu);
     layerOf(h2)->visible = 0;
     clearDirty(s2);

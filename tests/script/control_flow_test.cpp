@@ -14,6 +14,12 @@ namespace {
 struct ControlFlowTest : ScriptFixture {
     void TearDown() override
     {
+        freeStacks();
+        ScriptFixture::TearDown();
+    }
+    // The stack entries the handlers allocated (runAt replaces the record).
+    void freeStacks()
+    {
         for (int i = 0; i < taskStackDepth; ++i) {
             std::free(task.blockStack[i]);
             releaseCallFrameTexts(task.callStack[i]);
@@ -21,7 +27,6 @@ struct ControlFlowTest : ScriptFixture {
             std::free(task.loopStack[i]);
         }
         task = TaskRecord{};
-        ScriptFixture::TearDown();
     }
     // Runs the handler of instruction pc of the task's script, as the walk does.
     int step()
@@ -85,6 +90,7 @@ TEST_F(ControlFlowTest, LoopCountsRunTheBodyAsDocumented)
                             {58, {}},
                             endInstruction()}),
                   0);
+        freeStacks();
         runAt(n++, 0);
         task.pc = 0;
         int body = 0;

@@ -12,6 +12,9 @@
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
 #   args             extra options for movane, one line
+#   golden.png       the frame the run must show: args then holds
+#                    "--screenshot N:shot.png" (movane runs in WORK_DIR, so the shot is
+#                    WORK_DIR/shot.png), and the shot must equal golden.png byte for byte
 set -u
 MVTOOL=$1
 MOVANE=$2
@@ -27,7 +30,7 @@ fi
 EXTRA=""
 [ -f "$SRC/args" ] && EXTRA=$(cat "$SRC/args")
 # shellcheck disable=SC2086
-"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $EXTRA "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
+(cd "$WORK" && "$MOVANE" --headless --fixed-clock --frames "$FRAMES" $EXTRA "$WORK/title") >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
 
 fail() {
@@ -56,5 +59,9 @@ if [ -f "$SRC/expected.log" ]; then
     cat "$WORK/diff"
     fail "debug log differs"
   fi
+fi
+if [ -f "$SRC/golden.png" ]; then
+  [ -f "$WORK/shot.png" ] || fail "no screenshot written (args needs --screenshot N:shot.png)"
+  cmp -s "$SRC/golden.png" "$WORK/shot.png" || fail "screenshot $WORK/shot.png differs from golden.png"
 fi
 exit 0
