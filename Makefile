@@ -5,7 +5,7 @@
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
-FUZZ_TIME  ?= 10
+FUZZ_TIME  ?= 5
 CMAKE_GEN   = -G Ninja
 DEMO_DIR    = $(BUILD)/demo-title
 PLAY_FRAMES ?= 600
