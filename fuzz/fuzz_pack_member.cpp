@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/engine_state.h"
 #include "formats/hash.h"
 #include "formats/pack_format.h"
+#include "fuzz/scratch_folder.h"
 #include "platform/hostfs.h"
 #include "platform/message_box.h"
 #include "resource/file_request.h"
@@ -22,26 +21,7 @@
 #include "resource/pack_member.h"
 
 namespace {
-std::string folder;
-
-// A scratch title folder for this run, removed when the fuzzer exits.
-const std::string& titleFolder()
-{
-    if (folder.empty()) {
-        // Memory-backed when possible: the pack is rewritten on every run.
-        std::error_code ec;
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::filesystem::path p = base /
-                                  ("movane-fuzz-pack-member-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(p);
-        folder = p.string();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
-    }
-    return folder;
-}
+const std::string& titleFolder() { return fuzzScratchFolder("pack-member"); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

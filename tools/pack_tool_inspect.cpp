@@ -124,26 +124,46 @@ int writeMember(const std::string& root, const std::string& relative, const uint
     return hostWriteFile(hostJoin(root, relative), data, size) == hostOk ? 0 : -1;
 }
 
-}  // namespace
-
-int toolList(int argc, char** argv)
-{
+// What list, extract and verify share: the options, the usage text, the name codec
+// and the pack's members. Returns -1 to go on, or the exit status to end with.
+struct OpenedPack {
     PackToolArgs args;
+    PackFile pack;
+    PackHeader header;
+    std::vector<ToolMember> members;
+};
+
+int openPackForCommand(const char* command, int argc, char** argv, size_t positionalCount, const char* usage,
+                       OpenedPack& opened)
+{
+    PackToolArgs& args = opened.args;
     if (parsePackToolArgs(argc, argv, {}, {"--help"}, args) != 0)
         return 2;
-    if (args.has("--help") || args.positional.size() != 1) {
-        std::fputs("usage: mvtool list [--pack-name-table T] [--pack-name-key K] PACK.mpf\n",
-                   args.has("--help") ? stdout : stderr);
+    if (args.has("--help") || args.positional.size() != positionalCount) {
+        std::fputs(usage, args.has("--help") ? stdout : stderr);
         return args.has("--help") ? 0 : 2;
     }
     PackNameCodec codec;
     if (packToolCodec(args, codec) != 0)
         return 2;
-    PackFile pack;
-    PackHeader header;
-    std::vector<ToolMember> members;
-    if (readMembers("list", args.positional[0], codec, pack, header, members) != 0)
+    if (readMembers(command, args.positional[0], codec, opened.pack, opened.header, opened.members) != 0)
         return 1;
+    return -1;
+}
+
+}  // namespace
+
+int toolList(int argc, char** argv)
+{
+    OpenedPack opened;
+    if (int status = openPackForCommand("list", argc, argv, 1,
+                                        "usage: mvtool list [--pack-name-table T] [--pack-name-key K] PACK.mpf\n",
+                                        opened);
+        status >= 0)
+        return status;
+    const PackToolArgs& args = opened.args;
+    const PackHeader& header = opened.header;
+    const std::vector<ToolMember>& members = opened.members;
     std::printf("%s: version %d, %zu members\n", args.positional[0].c_str(), header.version, members.size());
     std::printf("%-6s %-7s %10s %10s %12s %-8s  %s\n", "type", "storage", "unpacked", "stored", "offset", "checksum", "name");
     for (const ToolMember& m : members)
@@ -155,22 +175,15 @@ int toolList(int argc, char** argv)
 
 int toolExtract(int argc, char** argv)
 {
-    PackToolArgs args;
-    if (parsePackToolArgs(argc, argv, {}, {"--help"}, args) != 0)
-        return 2;
-    if (args.has("--help") || args.positional.size() != 2) {
-        std::fputs("usage: mvtool extract [--pack-name-table T] [--pack-name-key K] PACK.mpf DIR\n",
-                   args.has("--help") ? stdout : stderr);
-        return args.has("--help") ? 0 : 2;
-    }
-    PackNameCodec codec;
-    if (packToolCodec(args, codec) != 0)
-        return 2;
-    PackFile pack;
-    PackHeader header;
-    std::vector<ToolMember> members;
-    if (readMembers("extract", args.positional[0], codec, pack, header, members) != 0)
-        return 1;
+    OpenedPack opened;
+    if (int status = openPackForCommand("extract", argc, argv, 2,
+                                        "usage: mvtool extract [--pack-name-table T] [--pack-name-key K] PACK.mpf DIR\n",
+                                        opened);
+        status >= 0)
+        return status;
+    const PackToolArgs& args = opened.args;
+    const std::vector<ToolMember>& members = opened.members;
+    PackFile& pack = opened.pack;
     const std::string& root = args.positional[1];
     if (hostMakeDir(root) != hostOk) {
         packToolError("extract", "cannot make the folder " + root);
@@ -208,23 +221,16 @@ int toolExtract(int argc, char** argv)
 
 int toolVerify(int argc, char** argv)
 {
-    PackToolArgs args;
-    if (parsePackToolArgs(argc, argv, {}, {"--help"}, args) != 0)
-        return 2;
-    if (args.has("--help") || args.positional.size() != 1) {
-        std::fputs("usage: mvtool verify [--pack-name-table T] [--pack-name-key K] PACK.mpf\n"
-                   "Checks every member's checksum and unpacking, and whether damaged ones can be repaired.\n",
-                   args.has("--help") ? stdout : stderr);
-        return args.has("--help") ? 0 : 2;
-    }
-    PackNameCodec codec;
-    if (packToolCodec(args, codec) != 0)
-        return 2;
-    PackFile pack;
-    PackHeader header;
-    std::vector<ToolMember> members;
-    if (readMembers("verify", args.positional[0], codec, pack, header, members) != 0)
-        return 1;
+    OpenedPack opened;
+    if (int status = openPackForCommand("verify", argc, argv, 1,
+                                        "usage: mvtool verify [--pack-name-table T] [--pack-name-key K] PACK.mpf\n"
+                                        "Checks every member's checksum and unpacking, and whether damaged ones can be repaired.\n",
+                                        opened);
+        status >= 0)
+        return status;
+    const PackToolArgs& args = opened.args;
+    const std::vector<ToolMember>& members = opened.members;
+    PackFile& pack = opened.pack;
     int repairable = 0, broken = 0, unprotected = 0;
     for (const ToolMember& m : members) {
         std::string shown = sjisToUtf8Lossy(m.name);
