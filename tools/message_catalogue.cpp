@@ -114,15 +114,6 @@ constexpr DefaultText defaultTexts[] = {
     {901030, u8"[内部エラー]\n\nスクリプト一覧の番号が不正です。"},
 };
 
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 std::vector<CatalogueMessage> defaultMessages()
@@ -139,45 +130,27 @@ std::vector<CatalogueMessage> defaultMessages()
 
 void parseMessages(std::string_view text, std::string_view file, std::vector<CatalogueMessage>& messages, Diagnostics& diag)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    int lineNo = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view raw = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNo;
-        std::string_view line = trim(raw);
-        if (line.empty() || line[0] == '#' || line.substr(0, 2) == "//")
-            continue;
-        size_t bad = 0;
-        if (!utf8Valid(raw, bad)) {
-            diag.error(file, {lineNo, utf8Column(raw, bad)}, "the file is not valid UTF-8 here");
-            continue;
-        }
-        SourcePos pos{lineNo, utf8Column(raw, size_t(line.data() - raw.data()))};
-        size_t eq = line.find('=');
-        std::string_view numberText = trim(line.substr(0, eq));
+    forEachSettingLine(text, file, diag, [&](const SettingLine& l) {
+        size_t eq = l.text.find('=');
+        std::string_view numberText = trimBlanks(l.text.substr(0, eq));
         int64_t number = 0;
         bool numeric = !numberText.empty() && numberText.size() <= 9;
         for (char c : numberText)
             numeric = numeric && c >= '0' && c <= '9';
         if (eq == std::string_view::npos || !numeric) {
-            diag.error(file, pos, "expected NUMBER = text");
-            continue;
+            diag.error(file, l.pos, "expected NUMBER = text");
+            return;
         }
         for (char c : numberText)
             number = number * 10 + (c - '0');
-        std::string_view value = trim(line.substr(eq + 1));
-        size_t valueOffset = size_t(value.data() - raw.data());
+        std::string_view value = trimBlanks(l.text.substr(eq + 1));
+        size_t valueOffset = size_t(value.data() - l.raw.data());
         std::string bytes;
-        if (!decodeEscapes(raw, valueOffset, valueOffset + value.size(), lineNo, file, diag, bytes))
-            continue;
+        if (!decodeEscapes(l.raw, valueOffset, valueOffset + value.size(), l.pos.line, file, diag, bytes))
+            return;
         if (bytes.size() > 1000) {
-            diag.error(file, pos, "a message text holds at most 1000 bytes (the engine's report buffer is 1024)");
-            continue;
+            diag.error(file, l.pos, "a message text holds at most 1000 bytes (the engine's report buffer is 1024)");
+            return;
         }
         bool replaced = false;
         for (CatalogueMessage& m : messages) {
@@ -189,12 +162,12 @@ void parseMessages(std::string_view text, std::string_view file, std::vector<Cat
         }
         if (!replaced) {
             if (messages.size() >= messageCatalogueMaxCount) {
-                diag.error(file, pos, "the catalogue holds at most 256 messages");
-                continue;
+                diag.error(file, l.pos, "the catalogue holds at most 256 messages");
+                return;
             }
             messages.push_back({int32_t(number), bytes});
         }
-    }
+    });
 }
 
 std::string printMessages(const std::vector<CatalogueMessage>& messages)

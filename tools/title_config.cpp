@@ -14,15 +14,6 @@ namespace {
 constexpr const char* pictureNames[] = {"", "png", "bmp", "jpg", "gif", "psb", "webp"};
 constexpr const char* soundNames[] = {"", "ogg", "wav"};
 
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Keys compare without case, with '-' and '_' alike.
 std::string normalKey(std::string_view k)
 {
@@ -123,47 +114,29 @@ std::string printOrder(const std::array<uint8_t, N>& order, const char* const (&
 
 void parseTitleConfig(std::string_view text, std::string_view file, TitleConfig& config, Diagnostics& diag)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    int lineNo = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view raw = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNo;
-        std::string_view line = trim(raw);
-        if (line.empty() || line[0] == '#' || line.substr(0, 2) == "//")
-            continue;
-        size_t bad = 0;
-        if (!utf8Valid(raw, bad)) {
-            diag.error(file, {lineNo, utf8Column(raw, bad)}, "the file is not valid UTF-8 here");
-            continue;
-        }
-        size_t eq = line.find('=');
-        SourcePos pos{lineNo, utf8Column(raw, size_t(line.data() - raw.data()) + 1)};
+    forEachSettingLine(text, file, diag, [&](const SettingLine& l) {
+        size_t eq = l.text.find('=');
         if (eq == std::string_view::npos) {
-            diag.error(file, pos, "expected key = value");
-            continue;
+            diag.error(file, l.pos, "expected key = value");
+            return;
         }
-        std::string key = normalKey(trim(line.substr(0, eq)));
-        std::string_view value = trim(line.substr(eq + 1));
-        size_t valueOffset = size_t(value.data() - raw.data());
-        SourcePos valuePos{lineNo, utf8Column(raw, valueOffset)};
+        std::string key = normalKey(trimBlanks(l.text.substr(0, eq)));
+        std::string_view value = trimBlanks(l.text.substr(eq + 1));
+        size_t valueOffset = size_t(value.data() - l.raw.data());
+        SourcePos valuePos{l.pos.line, utf8Column(l.raw, valueOffset)};
         auto bad_ = [&](const std::string& what) { diag.error(file, valuePos, "'" + key + "' " + what); };
         bool flag = false;
         int64_t n = 0;
         if (key == "title") {
             std::string bytes;
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                if (!decodeEscapes(raw, valueOffset + 1, valueOffset + value.size() - 1, lineNo, file, diag, bytes))
-                    continue;
+                if (!decodeEscapes(l.raw, valueOffset + 1, valueOffset + value.size() - 1, l.pos.line, file, diag, bytes))
+                    return;
             } else {
                 size_t badChar = 0;
                 if (!utf8ToCp932(value, bytes, badChar)) {
-                    diag.error(file, {lineNo, utf8Column(raw, valueOffset + badChar)}, "this character has no Shift-JIS (CP932) form");
-                    continue;
+                    diag.error(file, {l.pos.line, utf8Column(l.raw, valueOffset + badChar)}, "this character has no Shift-JIS (CP932) form");
+                    return;
                 }
             }
             if (bytes.size() > mvcfg::titleMaxLength)
@@ -179,7 +152,7 @@ void parseTitleConfig(std::string_view text, std::string_view file, TitleConfig&
                    key == "loose-first" || key == "loose-first-packed" || key == "default-messages") {
             if (!parseBool(value, flag)) {
                 bad_("takes yes or no");
-                continue;
+                return;
             }
             if (key == "show-window") config.showWindow = flag;
             else if (key == "debug") config.debug = flag;
@@ -217,9 +190,9 @@ void parseTitleConfig(std::string_view text, std::string_view file, TitleConfig&
         } else if (key == "messages") {
             config.messages = std::string(value);
         } else {
-            diag.error(file, pos, "unknown key '" + key + "'");
+            diag.error(file, l.pos, "unknown key '" + key + "'");
         }
-    }
+    });
     bool desktop = config.width == 0 && config.height == 0;
     if (!desktop && (config.width < mvcfg::minScreenWidth || config.height < mvcfg::minScreenHeight))
         diag.error(file, {}, "the screen must be at least 128 x 16 (or 0 x 0 for the desktop size); it is " +
