@@ -22,7 +22,12 @@ GOLDEN="$DEMO/golden"
 FRAMES=$(tr -d ' \n\r' < "$DEMO/test-frames")
 
 rm -rf "$WORK"
-mkdir -p "$WORK/frames"
+mkdir -p "$WORK/frames" "$WORK/run"
+# Other tests start movane side by side; a copy starting while another is inside its
+# start-up would end at once, so this run keeps its locks apart.
+chmod 700 "$WORK/run"
+XDG_RUNTIME_DIR="$WORK/run"
+export XDG_RUNTIME_DIR
 if ! "$DEMO/build-demo.sh" "$MVTOOL" "$ASSETS" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "demo test: building the demo failed:"; cat "$WORK/build.out"; exit 1
 fi

@@ -67,6 +67,11 @@ struct MovaneRunTest : ::testing::Test {
         char pattern[] = "/tmp/movane-run-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
+        // Test programs run side by side, and a movane starting while another is
+        // inside its start-up ends at once: each test keeps its locks in its folder.
+        std::string locks = folder + "/run";
+        ASSERT_EQ(mkdir(locks.c_str(), 0700), 0);
+        setenv("XDG_RUNTIME_DIR", locks.c_str(), 1);
     }
     void TearDown() override
     {

@@ -23,7 +23,12 @@ WORK=$4
 FRAMES=$5
 
 rm -rf "$WORK"
-mkdir -p "$WORK"
+mkdir -p "$WORK/run"
+# A copy of movane that starts while another is inside its start-up ends at once, as
+# a second instance should; tests run side by side, so each keeps its locks apart.
+chmod 700 "$WORK/run"
+XDG_RUNTIME_DIR="$WORK/run"
+export XDG_RUNTIME_DIR
 if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
 fi
