@@ -2,6 +2,7 @@
 //   NormalAlpha/ours/*, NormalAlpha/pixman/*: mode 0 of family B (the alpha blend of
 //       every character sprite) over a 1280 x 720 picture on one thread, and pixman's
 //       OVER on the same data premultiplied. Goal: ours at least 2x faster.
+//   NormalAlphaFaded/ours/*: the same at opacity 160 (mode 0, B, column 0).
 //   Frame/pool, Frame/oneWorker: a frame of eight 1280 x 720 layers (an opaque
 //       background, five alpha sprites, one masked layer, one toned sprite) with the
 //       worker pool and with a single worker. Counters: bound_ms, the median time to
@@ -94,6 +95,23 @@ void BM_NormalAlphaOurs(benchmark::State& state)
     state.SetLabel(primitives.name);
 }
 BENCHMARK(BM_NormalAlphaOurs)->Name("NormalAlpha/ours")->Arg(spriteKind)->Arg(noiseKind)->Unit(benchmark::kMicrosecond);
+
+// The same layer fading in (column 0, opacity 160): no opaque run can be copied.
+void BM_NormalAlphaFadedOurs(benchmark::State& state)
+{
+    setUpBlending();
+    Picture src(int(state.range(0)), 1), dst(noiseKind, 2);
+    const BlendKernel kernel = blendKernels.alpha[blendNormal][0];
+    for (auto _ : state) {
+        for (int y = 0; y < frameHeight; ++y)
+            kernel(reinterpret_cast<uint8_t*>(dst.b.row(y)), reinterpret_cast<const uint8_t*>(src.b.row(y)), 160,
+                   frameWidth * 4);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * frameWidth * frameHeight * 4);
+    state.SetLabel(primitives.name);
+}
+BENCHMARK(BM_NormalAlphaFadedOurs)->Name("NormalAlphaFaded/ours")->Arg(spriteKind)->Arg(noiseKind)->Unit(benchmark::kMicrosecond);
 
 #if MOVANE_HAVE_PIXMAN
 void BM_NormalAlphaPixman(benchmark::State& state)

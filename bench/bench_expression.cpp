@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "formats/expression_code.h"
 #include "formats/script_file_layout.h"
 #include "platform/message_box.h"
@@ -137,42 +138,18 @@ void BM_Direct(benchmark::State& state)
 BENCHMARK(BM_Evaluate)->DenseRange(0, 5);
 BENCHMARK(BM_Direct)->DenseRange(0, 5);
 
-// Shows the runs as usual and prints evaluator / direct per expression.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
+// Evaluator / direct per expression.
+void printRatios(const BenchTimes& t)
+{
+    for (size_t k = 0; k < cases().size(); ++k) {
+        double evaluated = t.cpuOf("BM_Evaluate/" + std::to_string(k));
+        double direct = t.cpuOf("BM_Direct/" + std::to_string(k));
+        if (evaluated > 0 && direct > 0)
+            std::printf("ratio: %-20s %8.1f ns evaluated, %6.2f ns direct, evaluated/direct = %.0f\n",
+                        cases()[k].name, evaluated, direct, evaluated / direct);
     }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (size_t k = 0; k < cases().size(); ++k) {
-            double evaluated = times["BM_Evaluate/" + std::to_string(k)];
-            double direct = times["BM_Direct/" + std::to_string(k)];
-            if (evaluated > 0 && direct > 0)
-                std::printf("ratio: %-20s %8.1f ns evaluated, %6.2f ns direct, evaluated/direct = %.0f\n",
-                            cases()[k].name, evaluated, direct, evaluated / direct);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksWithRatios(argc, argv, printRatios); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
 #include "engine/scheduler.h"
@@ -80,50 +81,15 @@ void BM_PlainIndirectCalls(benchmark::State& state)
 BENCHMARK(BM_HandlerLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainIndirectCalls)->Unit(benchmark::kMillisecond);
 
-// Shows the runs as usual and prints the ratio of the two (means when repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration)
-                plainTimes[name] = run.GetAdjustedCPUTime();
-            else if (run.aggregate_name == "mean")
-                meanTimes[name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        double loop = timeOf("BM_HandlerLoop"), plain = timeOf("BM_PlainIndirectCalls");
-        if (loop > 0 && plain > 0)
-            std::printf("ratio: handler loop %.2f ms, plain indirect calls %.2f ms CPU per million, loop/plain = %.2f (goal <= 1.2)\n",
-                        loop, plain, loop / plain);
-    }
-
-private:
-    std::map<std::string, double> plainTimes, meanTimes;
-
-    double timeOf(const std::string& name)
-    {
-        if (meanTimes.count(name))
-            return meanTimes[name];
-        return plainTimes.count(name) ? plainTimes[name] : 0;
-    }
-};
+// The ratio of the two, from their medians when repeated.
+void printRatios(const BenchTimes& t)
+{
+    double loop = t.cpuOf("BM_HandlerLoop"), plain = t.cpuOf("BM_PlainIndirectCalls");
+    if (loop > 0 && plain > 0)
+        std::printf("ratio: handler loop %.2f ms, plain indirect calls %.2f ms CPU per million, loop/plain = %.2f (goal <= 1.2)\n",
+                    loop, plain, loop / plain);
+}
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksWithRatios(argc, argv, printRatios); }

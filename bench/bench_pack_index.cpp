@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "engine/engine_state.h"
 #include "engine/options.h"
 #include "platform/message_box.h"
@@ -188,64 +189,23 @@ BENCHMARK(BM_Lookups_Packs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookups_UnorderedMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookups_Interleaved)->Unit(benchmark::kMillisecond);
 
-// Shows the runs as usual and keeps each benchmark's time (the mean when repeated)
-// to print the ratios of the index against the map.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.run_type == Run::RT_Iteration)
-                plainTimes[name] = run.GetAdjustedRealTime();
-            else if (mean)
-                meanTimes[name] = run.GetAdjustedRealTime();
-            auto ratio = run.counters.find("index/map");
-            if (ratio != run.counters.end() && (mean || run.run_type == Run::RT_Iteration))
-                interleavedRatio = ratio->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printRatio("index build", "BM_IndexBuild_Packs", "BM_IndexBuild_UnorderedMap");
-        printRatio("1M lookups ", "BM_Lookups_Packs", "BM_Lookups_UnorderedMap");
-        if (interleavedRatio > 0)
-            std::printf("ratio lookups, interleaved by processor time: index/map = %.2f\n", interleavedRatio);
-    }
-
-private:
-    std::map<std::string, double> plainTimes, meanTimes;
-    double interleavedRatio = 0;
-
-    double timeOf(const std::string& name)
-    {
-        if (meanTimes.count(name))
-            return meanTimes[name];
-        return plainTimes.count(name) ? plainTimes[name] : 0;
-    }
-
-    void printRatio(const char* what, const char* ours, const char* reference)
-    {
-        double a = timeOf(ours), b = timeOf(reference);
-        if (a <= 0 || b <= 0)
-            return;
+void printRatio(const BenchTimes& t, const char* what, const char* ours, const char* reference)
+{
+    double a = t.realOf(ours), b = t.realOf(reference);
+    if (a > 0 && b > 0)
         std::printf("ratio %s: pack index %.2f ms, unordered_map %.2f ms, index/map = %.2f\n", what, a, b, a / b);
-    }
-};
+}
+
+// The index against the map, from the medians when repeated.
+void printRatios(const BenchTimes& t)
+{
+    printRatio(t, "index build", "BM_IndexBuild_Packs", "BM_IndexBuild_UnorderedMap");
+    printRatio(t, "1M lookups ", "BM_Lookups_Packs", "BM_Lookups_UnorderedMap");
+    for (const auto& [name, value] : t.counters)
+        if (name.size() > 10 && name.compare(name.size() - 10, 10, ":index/map") == 0 && value > 0)
+            std::printf("ratio lookups, interleaved by processor time: index/map = %.2f\n", value);
+}
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksWithRatios(argc, argv, printRatios); }

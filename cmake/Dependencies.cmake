@@ -5,8 +5,13 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(Snappy CONFIG REQUIRED)
 find_package(Threads REQUIRED)
+# Xlib and the shape extension: window shapes and stacking under X11 (platform/window_x11.cpp).
+find_package(X11 COMPONENTS Xext)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WEBP IMPORTED_TARGET libwebp)
+# Text drawn by the engine itself (menus): FreeType glyphs, fonts found by fontconfig.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 if(MOVANE_TESTS)
   find_package(GTest 1.12 CONFIG REQUIRED)
 endif()

@@ -37,7 +37,8 @@ for n in $(cat "$GOLDEN/frames"); do
   shots="$shots --screenshot $n:$WORK/frames/$(printf 'frame-%03d.png' "$n")"
 done
 # shellcheck disable=SC2086
-"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $shots "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
+# The second window is opened and closed on the W key (window 0's frames stay as they are).
+"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $shots --key 40:W --key 120:W "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
 
 fail() {

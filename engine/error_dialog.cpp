@@ -21,7 +21,9 @@ constexpr const char* noticeText =
     "libpng - PNG Reference Library License version 2, Copyright (c) 1995-2022 The PNG Reference Library Authors\n"
     "libjpeg-turbo - IJG License and BSD-style License, this software is based in part on the work of the Independent JPEG Group\n"
     "libwebp - BSD License, Copyright (c) 2010, Google Inc.\n"
-    "Snappy - BSD License, Copyright 2011 Google Inc.\n";
+    "Snappy - BSD License, Copyright 2011 Google Inc.\n"
+    "FreeType - FreeType License (FTL), Portions of this software are copyright (C) 2022 The FreeType Project (www.freetype.org). All rights reserved.\n"
+    "Fontconfig - MIT License, Copyright (C) 2000-2007 Keith Packard and others\n";
 }  // namespace
 
 const char* libraryNotice() { return noticeText; }

@@ -23,6 +23,7 @@ int frameTick()
     if (stopFlag.load())
         return 1;
     advanceMovie();
+    pressScriptedKeys(frameCount);
     inputFrameStep();
 
     do {

@@ -55,6 +55,7 @@ void drainMessages()
         if (eventPumpTake() == pumpQuit)
             takeQuit();
     }
+    serviceWindowsOnMainThread();
 }
 
 void requestClose()

@@ -1,5 +1,6 @@
 #include "engine/options.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,6 +58,19 @@ int applyScreenshot(EngineOptions& o, const char* v, std::string& error)
     return 0;
 }
 
+int applyKey(EngineOptions& o, const char* v, std::string& error)
+{
+    const char* colon = std::strchr(v, ':');
+    int64_t frame = 0;
+    int32_t key = colon ? virtualKeyOfName(colon + 1) : 0;
+    if (!colon || !parseInteger(std::string(v, colon).c_str(), frame) || frame < 1 || key == 0) {
+        error = "--key needs FRAME:KEY (a frame from 1, a key such as F, 5, F2, Enter or Space)";
+        return -1;
+    }
+    o.keyPresses.push_back({uint64_t(frame), key});
+    return 0;
+}
+
 int applyAudioOut(EngineOptions& o, const char* v, std::string&) { o.audioOut = v; return 0; }
 int applyScriptKey(EngineOptions& o, const char* v, std::string&) { o.scriptKey = v; return 0; }
 int applyPackNameTable(EngineOptions& o, const char* v, std::string&) { o.packNameTable = v; return 0; }
@@ -66,6 +80,7 @@ constexpr ValueOption valueOptions[] = {
     {"--frames", applyFrames},
     {"--scale", applyScale},
     {"--screenshot", applyScreenshot},
+    {"--key", applyKey},
     {"--audio-out", applyAudioOut},
     {"--script-key", applyScriptKey},
     {"--pack-name-table", applyPackNameTable},
@@ -86,7 +101,47 @@ constexpr FlagOption flagOptions[] = {
     {"--fullscreen", &EngineOptions::fullscreen},
 };
 
+struct KeyName {
+    const char* name;
+    int32_t virtualKey;
+};
+
+constexpr KeyName keyNames[] = {
+    {"enter", 0x0D},  {"escape", 0x1B}, {"space", 0x20},    {"tab", 0x09},      {"backspace", 0x08},
+    {"left", 0x25},   {"up", 0x26},     {"right", 0x27},    {"down", 0x28},     {"home", 0x24},
+    {"end", 0x23},    {"pageup", 0x21}, {"pagedown", 0x22}, {"insert", 0x2D},   {"delete", 0x2E},
+};
+
+bool sameKeyName(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != *b)
+            return false;
+    return *a == 0 && *b == 0;
+}
+
 }  // namespace
+
+int32_t virtualKeyOfName(const char* name)
+{
+    if (!name || !*name)
+        return 0;
+    char c = char(std::toupper(static_cast<unsigned char>(name[0])));
+    if (name[1] == 0 && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+        return c;  // letters and digits are their own codes
+    if (c == 'F' && name[1] >= '1' && name[1] <= '9') {
+        int64_t n = 0;
+        if (parseInteger(name + 1, n) && n >= 1 && n <= 12)
+            return int32_t(0x70 + n - 1);
+    }
+    for (const KeyName& k : keyNames)
+        if (sameKeyName(name, k.name))
+            return k.virtualKey;
+    int64_t code = 0;
+    if (parseInteger(name, code) && code >= 1 && code <= 255)
+        return int32_t(code);
+    return 0;
+}
 
 int parseEngineOptions(int argc, char** argv, EngineOptions& o, std::string& error)
 {
@@ -150,6 +205,9 @@ const char* engineOptionsHelp()
            "  --fixed-clock           virtual time: each frame advances the clock by one\n"
            "                          frame period, so runs are repeatable\n"
            "  --screenshot N:FILE.png write window 0's picture at frame N (repeatable)\n"
+           "  --key N:KEY             press KEY in window 0 at frame N (repeatable), e.g.\n"
+           "                          --key 120:F; keys: letters, digits, F1-F12, Enter,\n"
+           "                          Escape, Space, arrows, or a virtual-key code\n"
            "  --audio-out FILE.wav    write the mixed sound to a WAVE file\n"
            "  --trace                 print the engine's trace output on stderr\n"
            "  --fullscreen            start in full screen\n"

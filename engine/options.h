@@ -11,6 +11,12 @@ struct ScreenshotRequest {
     std::string path;  // host path (UTF-8)
 };
 
+// A key press fed to window 0 at the start of a frame, as if the player pressed it.
+struct KeyPressRequest {
+    uint64_t frame = 0;
+    int32_t virtualKey = 0;
+};
+
 struct EngineOptions {
     bool help = false;
     bool headless = false;
@@ -20,6 +26,7 @@ struct EngineOptions {
     int64_t frames = -1;  // end after this many frames; -1 = run until closed
     int scaleMode = -1;   // -1 = the title's setting
     std::vector<ScreenshotRequest> screenshots;
+    std::vector<KeyPressRequest> keyPresses;
     std::string audioOut;
     std::string scriptKey;      // hex, overrides the title's setting
     std::string packNameTable;  // fourteen pairs "a-b,...", overrides the title's setting
@@ -32,6 +39,11 @@ extern EngineOptions engineOptions;
 
 // Parses argv into options. Returns 0, or -1 with a one-line message in error.
 int parseEngineOptions(int argc, char** argv, EngineOptions& options, std::string& error);
+
+// The virtual-key code of a key name: a letter or digit, F1-F12, Enter, Escape,
+// Space, Tab, Backspace, Left, Up, Right, Down, Home, End, PageUp, PageDown, Insert,
+// Delete (any case), or a decimal code 1-255. 0 when the name is unknown.
+int32_t virtualKeyOfName(const char* name);
 
 // The text of --help.
 const char* engineOptionsHelp();

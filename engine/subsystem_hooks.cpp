@@ -40,13 +40,12 @@ int loadPictureLibraries() { return 0; }
 void resetMessageTextBuffer() {}
 
 // --- presentation: present/engine_steps.cpp. Still without a counterpart here: the
-// menu bar and strip, pop-up menus and the GPU renderer.
+// menu strip window (the engine draws the bar itself, present/menu_bar.cpp) and the GPU
+// renderer.
 void createMenuBar() {}
 void destroyMenuBar() {}
 void beginFrame() {}
 bool videoWindowBlocksCompose() { return false; }
-void updateMenuStrip() {}
-void runPopupMenuRequest() {}
 void prepareStartScreenMode() {}
 int initGpuRenderer() { return 1; }
 void releaseGpuRenderer() {}
@@ -101,9 +100,5 @@ int compilerLink()
 }
 void probeGraphicsDevice() {}
 void writeDeviceReport() {}
-
-// --- menus: filled by the menu commands of the script subsystem.
-int attachMenuRootRecords(ObjectNode*, ObjectNode*) { return 0; }
-void destroyMenus() {}
 
 void unloadOptionalLibraries() {}

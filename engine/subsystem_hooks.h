@@ -57,6 +57,7 @@ void raiseMainWindow();          // a second instance asked for the front
 // Sends the close request to window 0 (closing mark 2). False when no window exists.
 bool closeMainWindow();
 void beginFrame();               // clears the per-frame timing value
+void pressScriptedKeys(uint64_t frame);  // the --key presses of this frame reach window 0
 bool videoWindowBlocksCompose(); // a video-window movie shows and composing is off
 int composeWindows();            // nonzero: end the frame loop
 void showMainWindowAtStart();    // first frame, when the configuration asks
@@ -66,9 +67,13 @@ int paceFrame();
 void updateMenuStrip();
 int presentWindows();            // nonzero: end the frame loop
 void afterPresent();
-void runPopupMenuRequest();
-// Both idle bytes of the presentation are set (pacing waits, a worker is idle).
+void runPopupMenuRequest();      // shows a popup menu a script asked for (modal)
+// Script-thread mode: the script thread waits in its frame pacing, and is held there
+// until serviceWindowsOnMainThread ends the pump step.
 bool presentationIdle();
+// End of every pump on the main thread: window work queued by the script thread, the
+// presented pictures put on the host windows, the hold ended.
+void serviceWindowsOnMainThread();
 int startWorkerThreads();
 void stopWorkerThreads();
 // A screen saver never starts in full screen by setting; a windowed start takes the
@@ -107,7 +112,7 @@ int compilerLink();
 void probeGraphicsDevice();      // the graphics version facts of the device report
 void writeDeviceReport();
 
-// --- menus (script/ menu commands)
+// --- menus (script/cmd_menu.cpp)
 // Records of the menu root and of "M0" (its caption "M0"). 0, or -1 after a report.
 int attachMenuRootRecords(ObjectNode* root, ObjectNode* m0);
 void destroyMenus();

@@ -41,20 +41,20 @@ inline Vec subsU8(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
 inline Vec maxU8(Vec a, Vec b) { return _mm256_max_epu8(a, b); }
 inline Vec minU8(Vec a, Vec b) { return _mm256_min_epu8(a, b); }
 inline Vec andv(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+inline Vec andNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }  // b without the bits of a
+inline Vec orv(Vec a, Vec b) { return _mm256_or_si256(a, b); }
 inline Vec xorv(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 inline Vec alpha16(Vec v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
 inline bool allZero(Vec v) { return _mm256_testz_si256(v, v); }
 inline bool noneSet(Vec v, Vec bits) { return _mm256_testz_si256(v, bits); }
 inline bool allSet(Vec v, Vec bits) { return _mm256_testc_si256(v, bits); }
-// One byte shuffle copies each pixel's alpha into its four bytes; widening that gives
-// both halves' alpha lanes.
-inline void alphaHalves(Vec s, Vec, Vec, Vec& alphaLo, Vec& alphaHi)
+// Each pixel's alpha byte in both 16-bit lanes of that pixel, high bytes zero: one
+// byte shuffle.
+inline Vec pixelAlpha16(Vec s)
 {
-    const Vec spread = _mm256_shuffle_epi8(
-        s, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11,
-                            15, 15, 15, 15));
-    alphaLo = lo8(spread);
-    alphaHi = hi8(spread);
+    return _mm256_shuffle_epi8(s, _mm256_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15,
+                                                   -128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15,
+                                                   -128, 15, -128));
 }
 inline Vec cmpgt32(Vec a, Vec b) { return _mm256_cmpgt_epi32(a, b); }
 inline Vec unpackLo16(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }

@@ -31,6 +31,8 @@ inline Vec subsU8(Vec a, Vec b) { return _mm_subs_epu8(a, b); }
 inline Vec maxU8(Vec a, Vec b) { return _mm_max_epu8(a, b); }
 inline Vec minU8(Vec a, Vec b) { return _mm_min_epu8(a, b); }
 inline Vec andv(Vec a, Vec b) { return _mm_and_si128(a, b); }
+inline Vec andNot(Vec a, Vec b) { return _mm_andnot_si128(a, b); }  // b without the bits of a
+inline Vec orv(Vec a, Vec b) { return _mm_or_si128(a, b); }
 inline Vec xorv(Vec a, Vec b) { return _mm_xor_si128(a, b); }
 // Each pixel's alpha lane copied into its four lanes.
 inline Vec alpha16(Vec v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
@@ -39,11 +41,12 @@ inline bool allEqual(Vec a, Vec b) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, 
 // No bit of bits set in v / every bit of bits set in v.
 inline bool noneSet(Vec v, Vec bits) { return allZero(_mm_and_si128(v, bits)); }
 inline bool allSet(Vec v, Vec bits) { return allEqual(_mm_and_si128(v, bits), bits); }
-// Each pixel's alpha in the four widened lanes of that pixel, for both halves of s.
-inline void alphaHalves(Vec, Vec lo, Vec hi, Vec& alphaLo, Vec& alphaHi)
+// Each pixel's alpha byte in both 16-bit lanes of that pixel, high bytes zero (SSE2
+// has no byte shuffle: two shifts and an or).
+inline Vec pixelAlpha16(Vec s)
 {
-    alphaLo = alpha16(lo);
-    alphaHi = alpha16(hi);
+    const Vec a = _mm_srli_epi32(s, 24);
+    return _mm_or_si128(a, _mm_slli_epi32(a, 16));
 }
 inline Vec cmpgt32(Vec a, Vec b) { return _mm_cmpgt_epi32(a, b); }
 inline Vec unpackLo16(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/main_thread_calls.h"
 #include "platform/window_events.h"
 
 namespace {
@@ -71,6 +72,8 @@ int videoStart(bool headlessRun)
         state = VideoState::sdl;
     }
     hostWindowEventsInstall();
+    // The thread that starts video owns the windows from now on.
+    mainThreadMark();
     return 0;
 }
 

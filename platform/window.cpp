@@ -5,16 +5,26 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <vector>
 
+#include "platform/main_thread_calls.h"
 #include "platform/window_events.h"
+#include "platform/window_x11.h"
 
 struct HostWindow {
     SDL_Window* sdl = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* canvas = nullptr;
     int32_t canvasWidth = 0, canvasHeight = 0;
+    // The canvas size asked for; another thread's request waits here for the main thread.
+    std::atomic<int32_t> wantedCanvasWidth{0}, wantedCanvasHeight{0};
     uint32_t id = 0;
+    int8_t maximizeBox = -1;              // -1: as the window manager decides
+    HostDragTest dragTest = nullptr;
+    std::vector<HostRect> shape;          // the shape in force
+    bool shaped = false;
 
     // Headless state; a real window asks SDL instead.
     int32_t x = 0, y = 0, width = 1, height = 1;
@@ -27,6 +37,13 @@ struct HostWindow {
 namespace {
 
 uint32_t nextHeadlessId = 0x10000;  // far from SDL's own ids
+std::atomic<uint64_t> foreignThreadCalls{0};
+
+void noteCaller()
+{
+    if (!onMainThread())
+        foreignThreadCalls.fetch_add(1);
+}
 HostWindow* focusedHeadless = nullptr;
 
 bool headlessWindow(const HostWindow* w) { return w->sdl == nullptr; }
@@ -82,6 +99,25 @@ void clampToLimits(const HostWindow* w, int32_t& width, int32_t& height)
 
 int displayOfHeadless(const HostWindow* w) { return videoDisplayAt(w->x + w->width / 2, w->y + w->height / 2); }
 
+// Makes the canvas at the size last asked for (main thread). 0, or -1.
+int makeCanvas(HostWindow* w)
+{
+    int32_t width = w->wantedCanvasWidth.load(), height = w->wantedCanvasHeight.load();
+    if (!w->renderer || width < 1 || height < 1)
+        return 0;  // headless: the engine keeps the picture
+    if (w->canvas && w->canvasWidth == width && w->canvasHeight == height)
+        return 0;
+    if (w->canvas)
+        SDL_DestroyTexture(w->canvas);
+    w->canvas = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    w->canvasWidth = w->canvas ? width : 0;
+    w->canvasHeight = w->canvas ? height : 0;
+    if (!w->canvas)
+        return -1;
+    SDL_SetTextureBlendMode(w->canvas, SDL_BLENDMODE_NONE);
+    return 0;
+}
+
 // Shows the canvas and, when asked, reads the frame back before it goes to the screen.
 int renderCanvas(HostWindow* w, void* readBack, int32_t width, int32_t height)
 {
@@ -106,6 +142,7 @@ int renderCanvas(HostWindow* w, void* readBack, int32_t width, int32_t height)
 
 HostWindow* hostWindowCreate(const HostWindowDesc& desc)
 {
+    noteCaller();
     auto* w = new HostWindow;
     w->style = desc.style;
     if (videoIsHeadless()) {
@@ -151,6 +188,7 @@ HostWindow* hostWindowCreate(const HostWindowDesc& desc)
 
 void hostWindowDestroy(HostWindow* w)
 {
+    noteCaller();
     if (!w)
         return;
     if (focusedHeadless == w)
@@ -168,12 +206,14 @@ uint32_t hostWindowId(const HostWindow* w) { return w ? w->id : 0; }
 
 void hostWindowSetTitle(HostWindow* w, const char* title)
 {
+    noteCaller();
     if (w && w->sdl)
         SDL_SetWindowTitle(w->sdl, title ? title : "");
 }
 
 void hostWindowShow(HostWindow* w, bool shown)
 {
+    noteCaller();
     if (!w)
         return;
     if (!headlessWindow(w)) {
@@ -197,6 +237,7 @@ void hostWindowShow(HostWindow* w, bool shown)
 
 void hostWindowRaise(HostWindow* w)
 {
+    noteCaller();
     if (!w)
         return;
     if (headlessWindow(w))
@@ -207,6 +248,7 @@ void hostWindowRaise(HostWindow* w)
 
 void hostWindowMinimize(HostWindow* w)
 {
+    noteCaller();
     if (!w)
         return;
     if (!headlessWindow(w)) {
@@ -223,6 +265,7 @@ void hostWindowMinimize(HostWindow* w)
 
 void hostWindowMaximize(HostWindow* w)
 {
+    noteCaller();
     if (!w)
         return;
     if (!headlessWindow(w)) {
@@ -243,6 +286,7 @@ void hostWindowMaximize(HostWindow* w)
 
 void hostWindowRestore(HostWindow* w)
 {
+    noteCaller();
     if (!w)
         return;
     if (!headlessWindow(w)) {
@@ -264,6 +308,7 @@ void hostWindowRestore(HostWindow* w)
 
 void hostWindowSetPosition(HostWindow* w, int32_t x, int32_t y)
 {
+    noteCaller();
     if (!w)
         return;
     if (headlessWindow(w))
@@ -274,6 +319,7 @@ void hostWindowSetPosition(HostWindow* w, int32_t x, int32_t y)
 
 void hostWindowPosition(const HostWindow* w, int32_t& x, int32_t& y)
 {
+    noteCaller();
     x = y = 0;
     if (!w)
         return;
@@ -287,6 +333,7 @@ void hostWindowPosition(const HostWindow* w, int32_t& x, int32_t& y)
 
 void hostWindowSetClientSize(HostWindow* w, int32_t width, int32_t height)
 {
+    noteCaller();
     if (!w)
         return;
     if (!headlessWindow(w)) {
@@ -299,6 +346,7 @@ void hostWindowSetClientSize(HostWindow* w, int32_t width, int32_t height)
 
 void hostWindowClientSize(const HostWindow* w, int32_t& width, int32_t& height)
 {
+    noteCaller();
     width = height = 0;
     if (!w)
         return;
@@ -312,6 +360,7 @@ void hostWindowClientSize(const HostWindow* w, int32_t& width, int32_t& height)
 
 HostBorders hostWindowBorders(const HostWindow* w)
 {
+    noteCaller();
     HostBorders b;
     if (w && w->sdl && SDL_GetWindowBordersSize(w->sdl, &b.top, &b.left, &b.bottom, &b.right) != 0)
         b = HostBorders{};
@@ -320,6 +369,7 @@ HostBorders hostWindowBorders(const HostWindow* w)
 
 void hostWindowSetSizeLimits(HostWindow* w, int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight)
 {
+    noteCaller();
     if (!w)
         return;
     w->minWidth = std::max(0, minWidth);
@@ -335,24 +385,34 @@ void hostWindowSetSizeLimits(HostWindow* w, int32_t minWidth, int32_t minHeight,
 
 void hostWindowSetResizable(HostWindow* w, bool resizable)
 {
+    noteCaller();
     if (!w)
         return;
     w->style.resizable = resizable;
-    if (w->sdl)
+    if (w->sdl) {
         SDL_SetWindowResizable(w->sdl, resizable ? SDL_TRUE : SDL_FALSE);
+        if (w->maximizeBox >= 0)
+            x11SetWindowFunctions(w->sdl, w->maximizeBox != 0, w->style.bordered, resizable);
+    }
 }
 
 void hostWindowSetBordered(HostWindow* w, bool bordered)
 {
+    noteCaller();
     if (!w)
         return;
     w->style.bordered = bordered;
-    if (w->sdl)
+    if (w->sdl) {
         SDL_SetWindowBordered(w->sdl, bordered ? SDL_TRUE : SDL_FALSE);
+        // SDL rewrites the window-manager hints that carry the maximize box.
+        if (w->maximizeBox >= 0)
+            x11SetWindowFunctions(w->sdl, w->maximizeBox != 0, bordered, w->style.resizable);
+    }
 }
 
 void hostWindowSetAlwaysOnTop(HostWindow* w, bool onTop)
 {
+    noteCaller();
     if (!w)
         return;
     w->style.alwaysOnTop = onTop;
@@ -362,6 +422,7 @@ void hostWindowSetAlwaysOnTop(HostWindow* w, bool onTop)
 
 HostWindowState hostWindowState(const HostWindow* w)
 {
+    noteCaller();
     if (!w)
         return {};
     if (headlessWindow(w))
@@ -378,6 +439,7 @@ HostWindowState hostWindowState(const HostWindow* w)
 
 int hostWindowDisplayIndex(const HostWindow* w)
 {
+    noteCaller();
     if (!w)
         return 0;
     if (headlessWindow(w))
@@ -387,6 +449,7 @@ int hostWindowDisplayIndex(const HostWindow* w)
 
 int hostWindowSetScreenMode(HostWindow* w, HostScreenMode screenMode, const HostDisplayMode* mode)
 {
+    noteCaller();
     if (!w)
         return -1;
     if (!headlessWindow(w)) {
@@ -439,6 +502,7 @@ int hostWindowSetScreenMode(HostWindow* w, HostScreenMode screenMode, const Host
 
 int hostWindowFlash(HostWindow* w, bool untilFocused)
 {
+    noteCaller();
     if (!w)
         return -1;
     if (headlessWindow(w))
@@ -448,12 +512,14 @@ int hostWindowFlash(HostWindow* w, bool untilFocused)
 
 void hostWindowWarpPointer(HostWindow* w, int32_t x, int32_t y)
 {
+    noteCaller();
     if (w && w->sdl)
         SDL_WarpMouseInWindow(w->sdl, x, y);
 }
 
 void hostShowPointer(bool shown)
 {
+    noteCaller();
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
@@ -462,25 +528,19 @@ int hostWindowSetCanvasSize(HostWindow* w, int32_t width, int32_t height)
 {
     if (!w || width < 1 || height < 1)
         return -1;
-    if (!w->renderer)
-        return 0;  // headless: the engine keeps the picture
-    if (w->canvas && w->canvasWidth == width && w->canvasHeight == height)
-        return 0;
-    if (w->canvas)
-        SDL_DestroyTexture(w->canvas);
-    w->canvas = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    w->canvasWidth = w->canvas ? width : 0;
-    w->canvasHeight = w->canvas ? height : 0;
-    if (!w->canvas)
-        return -1;
-    SDL_SetTextureBlendMode(w->canvas, SDL_BLENDMODE_NONE);
-    return 0;
+    w->wantedCanvasWidth.store(width);
+    w->wantedCanvasHeight.store(height);
+    if (!onMainThread())
+        return 0;  // made by the main thread's next upload or show
+    return makeCanvas(w);
 }
 
 int hostWindowUploadCanvas(HostWindow* w, const void* pixels, int32_t pitchBytes, const HostRect& rect)
 {
+    noteCaller();
     if (!w || !w->renderer)
         return 0;
+    makeCanvas(w);
     if (!w->canvas || rect.w <= 0 || rect.h <= 0 || rect.x < 0 || rect.y < 0 || rect.x + rect.w > w->canvasWidth ||
         rect.y + rect.h > w->canvasHeight)
         return -1;
@@ -490,14 +550,115 @@ int hostWindowUploadCanvas(HostWindow* w, const void* pixels, int32_t pitchBytes
 
 int hostWindowShowCanvas(HostWindow* w)
 {
+    noteCaller();
     if (!w || !w->renderer)
         return 0;
+    makeCanvas(w);
     return renderCanvas(w, nullptr, 0, 0);
 }
 
 int hostWindowReadBack(HostWindow* w, void* pixels, int32_t width, int32_t height)
 {
+    noteCaller();
     if (!w || !w->renderer || !pixels || width < 1 || height < 1)
         return -1;
+    makeCanvas(w);
     return renderCanvas(w, pixels, width, height);
 }
+
+int hostWindowSetShape(HostWindow* w, std::span<const HostRect> rectangles)
+{
+    noteCaller();
+    if (!w)
+        return -1;
+    int result = 0;
+    if (w->sdl) {
+        result = x11SetWindowShape(w->sdl, rectangles);
+        if (result < 0)
+            return -1;
+    }
+    w->shape.assign(rectangles.begin(), rectangles.end());
+    w->shaped = true;
+    return result;
+}
+
+void hostWindowClearShape(HostWindow* w)
+{
+    noteCaller();
+    if (!w || !w->shaped)
+        return;
+    if (w->sdl)
+        x11ClearWindowShape(w->sdl);
+    w->shape.clear();
+    w->shaped = false;
+}
+
+int hostWindowShapeRectangleCount(const HostWindow* w)
+{
+    noteCaller();
+    return w && w->shaped ? int(w->shape.size()) : -1;
+}
+
+int hostWindowLower(HostWindow* w)
+{
+    noteCaller();
+    if (!w)
+        return -1;
+    return w->sdl ? x11StackBelow(w->sdl, nullptr) : 0;
+}
+
+int hostWindowStackOnTop(HostWindow* w)
+{
+    noteCaller();
+    if (!w)
+        return -1;
+    if (!w->sdl) {
+        focusHeadless(w);
+        return 0;
+    }
+    int sent = x11StackOnTop(w->sdl);
+    if (sent == 1)
+        SDL_RaiseWindow(w->sdl);
+    return sent < 0 ? -1 : 0;
+}
+
+int hostWindowStackBelow(HostWindow* w, const HostWindow* above)
+{
+    noteCaller();
+    if (!w || !above || w == above)
+        return -1;
+    if (!w->sdl)
+        return 0;
+    return above->sdl ? x11StackBelow(w->sdl, above->sdl) : -1;
+}
+
+int hostWindowSetMaximizeBox(HostWindow* w, bool allowed)
+{
+    noteCaller();
+    if (!w)
+        return -1;
+    w->maximizeBox = allowed ? 1 : 0;
+    if (!w->sdl)
+        return 0;
+    return x11SetWindowFunctions(w->sdl, allowed, w->style.bordered, w->style.resizable);
+}
+
+namespace {
+SDL_HitTestResult hitTest(SDL_Window*, const SDL_Point* point, void* data)
+{
+    auto* w = static_cast<HostWindow*>(data);
+    return w->dragTest && w->dragTest(point->x, point->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+}  // namespace
+
+void hostWindowSetDragTest(HostWindow* w, HostDragTest test)
+{
+    noteCaller();
+    if (!w)
+        return;
+    w->dragTest = test;
+    if (w->sdl)
+        SDL_SetWindowHitTest(w->sdl, test ? hitTest : nullptr, w);
+}
+
+uint64_t hostWindowForeignThreadCalls() { return foreignThreadCalls.load(); }

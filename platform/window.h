@@ -8,9 +8,11 @@
 // keeps the presented picture itself.
 //
 // Sizes are client sizes in pixels unless a name says otherwise. Only the thread that
-// started video calls these.
+// started video (the main thread) calls these, except hostWindowSetCanvasSize; other
+// threads hand their window work to the main thread (platform/main_thread_calls.h).
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "platform/video.h"
 
@@ -81,6 +83,34 @@ int hostWindowDisplayIndex(const HostWindow* window);
 // window's monitor. 0, or -1 when the host refuses (the window stays as it was).
 int hostWindowSetScreenMode(HostWindow* window, HostScreenMode screenMode, const HostDisplayMode* mode);
 
+// The window's shape: only the given rectangles of the client area (client
+// coordinates) are shown, the desktop shows through the rest; an empty list leaves
+// nothing shown. Under X11 through the shape extension; other video drivers have no
+// window shapes, and there the call is a no-op that returns 1. 0, 1, or -1.
+int hostWindowSetShape(HostWindow* window, std::span<const HostRect> rectangles);
+// Gives the window its whole area back.
+void hostWindowClearShape(HostWindow* window);
+// The number of rectangles of the shape in force; -1 while the window is unshaped.
+int hostWindowShapeRectangleCount(const HostWindow* window);
+
+// Stacking beyond raising and always-on-top: to the bottom of the desktop's windows,
+// or directly behind another window. Under X11 a request to the window manager;
+// other video drivers cannot restack: a no-op that returns 1. 0, 1, or -1.
+int hostWindowLower(HostWindow* window);
+// To the top of the stack without taking the focus (elsewhere: hostWindowRaise).
+int hostWindowStackOnTop(HostWindow* window);
+int hostWindowStackBelow(HostWindow* window, const HostWindow* above);
+// Whether the window manager offers to maximize the window (its maximize box),
+// independent of the sizing frame. Under X11 the window-manager hints; other
+// drivers: a no-op that returns 1. Re-applied when the border changes.
+int hostWindowSetMaximizeBox(HostWindow* window, bool allowed);
+
+// Points of the client area that move the window when dragged, as the caption does:
+// the test says whether a client point is one (it runs on the main thread, inside the
+// event pump). Null: none. Headless windows have no pointer: the test is kept only.
+using HostDragTest = bool (*)(int32_t x, int32_t y);
+void hostWindowSetDragTest(HostWindow* window, HostDragTest test);
+
 // Draws attention to the window (task-bar flash). -1 when the host cannot.
 int hostWindowFlash(HostWindow* window, bool untilFocused);
 // Puts the pointer at a client position.
@@ -88,7 +118,9 @@ void hostWindowWarpPointer(HostWindow* window, int32_t x, int32_t y);
 // Shows or hides the pointer (over all windows).
 void hostShowPointer(bool shown);
 
-// The canvas: (re)made at this size and cleared to black. 0, or -1.
+// The canvas: (re)made at this size and cleared to black. 0, or -1. From a thread
+// other than the main thread only the size is noted: the main thread makes the canvas
+// when it next uploads or shows it.
 int hostWindowSetCanvasSize(HostWindow* window, int32_t width, int32_t height);
 // Copies a rectangle of 32-bit pixels (bytes blue, green, red, unused) into the canvas
 // at the same place; pixels points at the rectangle's first pixel. 0, or -1.
@@ -97,3 +129,8 @@ int hostWindowUploadCanvas(HostWindow* window, const void* pixels, int32_t pitch
 int hostWindowShowCanvas(HostWindow* window);
 // Reads the shown client area back (32-bit pixels as above, width x height). Tests.
 int hostWindowReadBack(HostWindow* window, void* pixels, int32_t width, int32_t height);
+
+// How many calls of this layer came from a thread other than the main thread. Each
+// one is a fault (the window system belongs to the main thread); counted so that the
+// trace and the tests can tell.
+uint64_t hostWindowForeignThreadCalls();

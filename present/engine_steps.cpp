@@ -7,6 +7,7 @@
 #include "present/presenter.h"
 #include "present/screen_mode.h"
 #include "present/window_procedure.h"
+#include "present/window_thread.h"
 #include "present/worker_pool.h"
 
 int readDesktopFacts(int& width, int& height, int& bitsPerPixel, int& refreshRate)
@@ -24,7 +25,10 @@ void showMainWindowAtStart() { showMainWindowAtFirstFrame(); }
 int paceFrame() { return paceFrameNow(); }
 int presentWindows() { return presentAllWindows(); }
 void afterPresent() { finishPresentedFrame(); }
-bool presentationIdle() { return pacingWaitFlag.load() != 0 && workerIdleFlag.load() != 0; }
+// The script thread waits in its pacing (the workers then have no job: only its
+// dispatches give them one), held there until the pump step ends.
+bool presentationIdle() { return holdScriptThreadInPacing(); }
+void serviceWindowsOnMainThread() { serviceWindowThread(); }
 int startWorkerThreads()
 {
     startWorkers(configuredWorkerMaximum());

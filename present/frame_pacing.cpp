@@ -3,6 +3,7 @@
 
 #include "engine/engine_state.h"
 #include "platform/clock.h"
+#include "present/window_thread.h"
 
 FramePacing framePacing;
 std::atomic<uint8_t> pacingWaitFlag{0};
@@ -54,12 +55,8 @@ int paceFrameAt(uint32_t now)
         p.frameTime = now + late;
         p.scheduleBase = p.frameTime;
     }
-    // In script-thread mode the window procedure may be running on the main thread.
-    if (scriptThreadMode) {
-        while (insideWindowProcedure.load())
-            clockSleepMillis(0);
-    }
-    pacingWaitFlag.store(0);
+    // In script-thread mode the main thread may be holding this thread here.
+    leavePacingWait();
 
     std::lock_guard<std::recursive_mutex> hold(engineLock);
     if (p.frameTime / 1000u != p.secondStart / 1000u) {

@@ -5,6 +5,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/options.h"
+#include "engine/trace.h"
 #include "platform/event_pump.h"
 #include "platform/textconv.h"
 #include "platform/window.h"
@@ -15,7 +16,10 @@
 #include "present/presenter.h"
 #include "present/screen_mode.h"
 #include "present/screenshot.h"
+#include "present/tray_icon.h"
 #include "present/window_procedure.h"
+#include "present/window_thread.h"
+#include "script/compiled_config.h"
 #include "platform/clock.h"
 
 namespace {
@@ -102,16 +106,13 @@ int createHostWindow(WindowRecord& w)
     return 0;
 }
 
-namespace {
-// The limits of the user's resizing of the main window, as client sizes.
-void applyTrackLimits()
+void applyMainTrackLimits()
 {
     const WindowRecord& main = windowRecords[0];
     const DisplayGeometry& g = displayGeometry;
     TrackLimits t = trackSizeLimits(main.width, main.height, g.monitor.w, g.monitor.h, 0, 0);
     hostWindowSetSizeLimits(main.window, t.minWidth, t.minHeight, t.maxWidth, t.maxHeight);
 }
-}  // namespace
 
 int openMainWindow()
 {
@@ -123,6 +124,8 @@ int openMainWindow()
         main.width = screenWidth;
         main.height = screenHeight;
     }
+    if (!main.title[0])
+        setWindowTitle(main, compiledConfiguration.title);  // the title's name from mvcfg.mbn
     updateMonitor();
     if (main.width <= 0 || main.height <= 0) {  // a 0 x 0 screen: the monitor's size
         main.width = g.monitor.w;
@@ -134,7 +137,7 @@ int openMainWindow()
         return -1;
     windowExists[0] = 1;
     updateMonitor();
-    applyTrackLimits();
+    applyMainTrackLimits();
     rememberMainPlacement();
     // A draw size that cannot be held has been reported (fatal); the frame loop ends.
     updateDrawSize();
@@ -143,11 +146,16 @@ int openMainWindow()
 
 void showMainWindowAtFirstFrame()
 {
-    WindowRecord& main = windowRecords[0];
-    if (windowExists[0] != 1 || !main.visible)
-        return;
-    hostWindowShow(main.window, true);
-    hostWindowRaise(main.window);
+    // The first frame may run on the script thread: the main thread shows the window.
+    auto work = [] {
+        WindowRecord& main = windowRecords[0];
+        if (windowExists[0] != 1 || !main.visible)
+            return 0;
+        hostWindowShow(main.window, true);
+        hostWindowRaise(main.window);
+        return 0;
+    };
+    onWindowThread(work, 0);
 }
 
 void closeWindowNow(WindowRecord& w)
@@ -158,6 +166,8 @@ void closeWindowNow(WindowRecord& w)
     windowExists[w.number] = -1;
     if (w.number == 0 && displayGeometry.fullScreen)
         setFullScreen(false);
+    if (w.number == 0)
+        removeTrayIcon();
     hostWindowDestroy(w.window);
     w.window = nullptr;
     w.active = 0;
@@ -202,6 +212,9 @@ uint8_t mainWindowIsActive()
 
 void shutdownWindows()
 {
+    // Every window call belongs on the main thread; one from elsewhere is a fault.
+    if (uint64_t foreign = hostWindowForeignThreadCalls())
+        trace("windows: %d calls came from a thread other than the main thread", {int64_t(foreign)});
     if (displayGeometry.fullScreen && windowExists[0] == 1)
         setFullScreen(false);
     writeDueScreenshots();

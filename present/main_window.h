@@ -21,6 +21,9 @@ int makeWindowRecords();
 // settings. Hidden until the first frame. -1 when it cannot be made (the caller shows
 // the box).
 int openMainWindow();
+// The smallest and largest client size the user may give the main window, from its
+// picture size and its monitor; again whenever either changes.
+void applyMainTrackLimits();
 // Makes the host window of a record (main or sub window). 0, or -1.
 int createHostWindow(WindowRecord& w);
 // The first frame: shows the main window when its record says so.

@@ -13,10 +13,13 @@
 #include "present/display_geometry.h"
 #include "present/frame_pacing.h"
 #include "present/main_window.h"
+#include "present/menu_bar.h"
 #include "present/present_settings.h"
 #include "present/presenter.h"
 #include "present/screen_mode.h"
 #include "present/window_record.h"
+#include "present/window_shape.h"
+#include "present/window_thread.h"
 
 LayerSetResolver layerSetResolver = nullptr;
 char mainDragLayerName[261] = {};
@@ -87,6 +90,7 @@ void resizePicture(WindowRecord& w, const WindowCommandArgs& a)
         displayGeometry.displayWidth = width;
         displayGeometry.displayHeight = height;
         updateDrawSize();
+        applyMainTrackLimits();  // before the new size, which the old limits may refuse
     }
     hostWindowSetClientSize(w.window, width, height);
     prepareScreenImage(w);
@@ -134,23 +138,22 @@ int showLayerSet(WindowRecord& w, const char* name)
     return 0;
 }
 
-// The shape layer: a picture whose non-black runs would make 2,000 rectangles or more
-// is refused. The host cannot reshape an existing window, so an accepted shape
-// leaves the window as it is.
+// The shape layer gives the main window its shape; a layer that is not there or a
+// shape that is refused ends the command with a yield.
 int applyShape(const char* name)
 {
-    ShownPicture* layer = layerSetResolver ? layerSetResolver(name ? name : "") : nullptr;
-    if (!layer || !layer->pixels || !layer->pixels->bytes)
-        return -1;
-    return countShapeRectangles(*layer->pixels) >= shapeRectangleLimit ? -1 : 0;
+    return shapeMainWindow(layerSetResolver ? layerSetResolver(name ? name : "") : nullptr);
 }
 
 void applyStacking(WindowRecord& w, int64_t stacking)
 {
     hostWindowSetAlwaysOnTop(w.window, stacking == 1);
     if (stacking == 0)
-        hostWindowRaise(w.window);
-    // 2 (bottom) and 3 (behind the main window) have no counterpart on this host.
+        hostWindowStackOnTop(w.window);
+    else if (stacking == 2)
+        hostWindowLower(w.window);
+    else if (stacking == 3 && w.number != 0)
+        hostWindowStackBelow(w.window, windowRecords[0].window);
 }
 
 void applyMinimize(WindowRecord& w, int64_t how)
@@ -189,9 +192,7 @@ void applyResizable(WindowRecord& w, int64_t value, bool& endCommand)
     hostWindowSetResizable(w.window, resizable);
 }
 
-}  // namespace
-
-int windowSetCommand(const WindowCommandArgs& a)
+int setWindow(const WindowCommandArgs& a)
 {
     int64_t number = a.has(argNumber) ? a.integer[argNumber] : 0;
     if (number < 0 || number >= windowCount) {
@@ -251,13 +252,20 @@ int windowSetCommand(const WindowCommandArgs& a)
         hostWindowFlash(w.window, a.has(argFlashCount) && a.integer[argFlashCount] <= 0);
     if (a.has(argLayerSet) && showLayerSet(w, a.text[argLayerSet]) != 0)
         return -1;
-    if (a.has(argMenu))
+    if (a.has(argMenu)) {
         copyName(w.menuName, sizeof w.menuName, a.text[argMenu]);
+        // The engine draws the bar of window 0 only (present/menu_bar.h).
+        if (isMain && attachWindowMenu(w.menuName) != 0)
+            return -1;
+    }
     if (a.has(argShape) && applyShape(a.text[argShape]) != 0)
         return 1;  // the shape could not be made: the task yields
-    if (a.has(argDragLayer) && isMain)
+    if (a.has(argDragLayer) && isMain) {
         copyName(mainDragLayerName, sizeof mainDragLayerName, a.text[argDragLayer]);
-    // argMaximizeBox: this host has no separate maximize box; the sizing frame decides.
+        hostWindowSetDragTest(w.window, mainDragLayerName[0] ? mainDragLayerHit : nullptr);
+    }
+    if (a.has(argMaximizeBox) && !displayGeometry.fullScreen)
+        hostWindowSetMaximizeBox(w.window, a.integer[argMaximizeBox] == 1);
     if (a.has(argForeground) && a.integer[argForeground] == 1)
         hostWindowRaise(w.window);
     if (a.has(argFullScreen) && isMain)
@@ -277,7 +285,7 @@ int windowSetCommand(const WindowCommandArgs& a)
     return 0;
 }
 
-int windowHideCommand(const WindowCommandArgs& a)
+int hideWindow(const WindowCommandArgs& a)
 {
     int64_t number = a.has(1) ? a.integer[1] : 0;
     if (number == 0) {
@@ -296,7 +304,7 @@ int windowHideCommand(const WindowCommandArgs& a)
     return 0;
 }
 
-int windowGetCommand(const WindowCommandArgs& a, ResultKind kind, WindowQueryResult& out)
+int queryWindow(const WindowCommandArgs& a, ResultKind kind, WindowQueryResult& out)
 {
     out = WindowQueryResult{};
     int64_t number = a.has(1) ? a.integer[1] : 0;
@@ -349,24 +357,50 @@ int windowGetCommand(const WindowCommandArgs& a, ResultKind kind, WindowQueryRes
     return 0;
 }
 
+}  // namespace
+
+// In script-thread mode these run on the script thread: their window work is handed
+// to the main thread, which owns the windows, and they wait for its result.
+int windowSetCommand(const WindowCommandArgs& a)
+{
+    auto work = [&] { return setWindow(a); };
+    return onWindowThread(work, 1);
+}
+
+int windowHideCommand(const WindowCommandArgs& a)
+{
+    auto work = [&] { return hideWindow(a); };
+    return onWindowThread(work, 1);
+}
+
+int windowGetCommand(const WindowCommandArgs& a, ResultKind kind, WindowQueryResult& out)
+{
+    out = WindowQueryResult{};
+    auto work = [&] { return queryWindow(a, kind, out); };
+    return onWindowThread(work, 1);
+}
+
+bool mainDragLayerHit(int32_t x, int32_t y)
+{
+    // In script-thread mode the layers belong to the script thread: they are read only
+    // while it is held in its pacing wait (the pump step ends the hold).
+    if (!mainDragLayerName[0] || !layerSetResolver || !holdScriptThreadInPacing())
+        return false;
+    const ShownPicture* set = layerSetResolver(mainDragLayerName);
+    const DisplayGeometry& g = displayGeometry;
+    const WindowRecord& main = windowRecords[0];
+    if (!set || !set->pixels || !set->pixels->bytes || g.drawWidth <= 0 || g.drawHeight <= 0)
+        return false;
+    int64_t px = (int64_t(x) - g.pictureOffsetX) * main.width / g.drawWidth - set->x;
+    int64_t py = (int64_t(y) - g.pictureOffsetY) * main.height / g.drawHeight - set->y;
+    const PixelBuffer& p = *set->pixels;
+    if (x < g.pictureOffsetX || y < g.pictureOffsetY || px < 0 || py < 0 || px >= p.width || py >= p.height)
+        return false;
+    return (p.row(int32_t(py))[px] & 0x00FFFFFFu) != 0;
+}
+
 int frameRateCommand(const WindowCommandArgs& a)
 {
     setFrameRate(a.has(1), a.integer[1], a.has(2), a.integer[2]);
     return 0;
-}
-
-int64_t countShapeRectangles(const PixelBuffer& picture)
-{
-    int64_t count = 0;
-    for (int32_t y = 0; y < picture.height; ++y) {
-        const uint32_t* row = picture.row(y);
-        bool inRun = false;
-        for (int32_t x = 0; x < picture.width; ++x) {
-            bool black = (row[x] & 0x00FFFFFFu) == 0;
-            if (!black && !inRun)
-                ++count;
-            inRun = !black;
-        }
-    }
-    return count;
 }

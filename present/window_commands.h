@@ -1,5 +1,6 @@
 // The bodies of the window commands of the command table: window (slot 105),
-// windowHide (106), windowGet (107) and frameRate (28). The handlers read their
+// windowHide (106), windowGet (107) and frameRate (28) (the tray icon's, slot 100,
+// is in present/tray_icon.h). From any thread: window work runs on the main thread. The handlers read their
 // named arguments from the argument block into a WindowCommandArgs (argument id k
 // at index k) and call these; a body returns the handler's result (0 to go on,
 // nonzero after a report or to yield).
@@ -36,8 +37,12 @@ struct WindowCommandArgs {
 using LayerSetResolver = ShownPicture* (*)(const char* name);
 extern LayerSetResolver layerSetResolver;
 
-// The main window's drag layer set by the window command (read by the input layer).
+// The main window's drag layer set by the window command: a press on a pixel of its
+// picture that is not black moves the window as its caption would.
 extern char mainDragLayerName[261];
+// Whether the main window's client point (x, y) lies on such a pixel (the point is
+// mapped through the scaling and the picture offset to the picture).
+bool mainDragLayerHit(int32_t x, int32_t y);
 
 int windowSetCommand(const WindowCommandArgs& args);
 int windowHideCommand(const WindowCommandArgs& args);
@@ -54,9 +59,3 @@ struct WindowQueryResult {
 int windowGetCommand(const WindowCommandArgs& args, ResultKind kind, WindowQueryResult& result);
 
 int frameRateCommand(const WindowCommandArgs& args);
-
-// Counts the rectangles of a window shape cut from a picture: one per run of pixels
-// that are not pure black, row by row.
-struct PixelBuffer;
-int64_t countShapeRectangles(const PixelBuffer& picture);
-constexpr int64_t shapeRectangleLimit = 2000;  // refused at this many

@@ -196,6 +196,18 @@ int askCloseConfirmation(const char* caption)
     return showPlatformMessageBox(caption, text, MessageBoxButtons::yesNo, messageBoxFirst);
 }
 
+void handleWindowCommand(int number, uint32_t parameter)
+{
+    if (number < 0 || number >= windowCount || windowExists[number] != 1)
+        return;
+    insideWindowProcedure.store(1);
+    uint32_t id = parameter & 0xFFFF;
+    if (id == 30001 && presentSettings.gpuDrawing)
+        displayGeometry.redrawAll = 1;
+    windowScriptValues.lastMenuCommand = int32_t(id);
+    insideWindowProcedure.store(0);
+}
+
 void handleWindowEvent(const HostEvent& e)
 {
     if (e.kind == HostEventKind::closeMessage) {
@@ -212,9 +224,11 @@ void handleWindowEvent(const HostEvent& e)
     case HostEventKind::moved:
         if (w.number == 0) {
             int before = displayGeometry.monitorIndex;
-            if (updateMonitor() != before && presentSettings.gpuDrawing && !displayGeometry.fullScreen &&
-                !displayGeometry.maximized)
-                displayGeometry.redrawAll = 1;
+            if (updateMonitor() != before) {
+                applyMainTrackLimits();  // the new monitor bounds the size
+                if (presentSettings.gpuDrawing && !displayGeometry.fullScreen && !displayGeometry.maximized)
+                    displayGeometry.redrawAll = 1;
+            }
             recoverDisplayMode(w);
             rememberMainPlacement();
         }

@@ -20,6 +20,11 @@ int askCloseConfirmation(const char* captionUtf8);
 
 void handleWindowEvent(const HostEvent& event);
 
+// The command message of window `number` (a menu item was chosen): the low word of the
+// parameter becomes the last menu command identifier. 30001 is the window-size reset
+// of the main window's system menu.
+void handleWindowCommand(int number, uint32_t parameter);
+
 // Notes the main window's placement as the base for telling which edge a resize
 // moved (after the window is made).
 void rememberMainPlacement();

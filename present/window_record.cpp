@@ -15,6 +15,7 @@
 WindowRecord windowRecords[windowCount];
 int32_t windowExists[windowCount] = {-1, -1, -1, -1};
 WindowScriptValues windowScriptValues;
+std::atomic<int64_t> droppedFileReadable{0};
 
 namespace {
 std::vector<std::string> droppedFiles;  // under engineLock
@@ -122,6 +123,7 @@ void clearDroppedFiles()
 {
     std::lock_guard<std::recursive_mutex> hold(engineLock);
     droppedFiles.clear();
+    droppedFileReadable = 0;
 }
 
 void droppedFilesBegin()
@@ -166,4 +168,5 @@ void droppedFilesEnd()
     std::lock_guard<std::recursive_mutex> hold(engineLock);
     droppedFiles.swap(incomingDrop);
     incomingDrop.clear();
+    droppedFileReadable = int64_t(droppedFiles.size());
 }

@@ -111,6 +111,9 @@ void resetWindowScriptValues();
 constexpr int droppedFileMaxCount = 65536;
 constexpr int droppedFileMaxLength = 519;
 int droppedFileCount();
+// How many names the scripts may read: the size of the last drop, until a script
+// sets another count.
+extern std::atomic<int64_t> droppedFileReadable;
 // The i-th name, or "" past the end.
 std::string droppedFile(int index);
 void clearDroppedFiles();

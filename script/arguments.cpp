@@ -61,9 +61,16 @@ int failRange(int message, int slot, int id, int64_t value, std::initializer_lis
     return -1;
 }
 
+// The ids the previous call made present: clearing just those is cheaper than
+// clearing argPos whole for every instruction.
+uint8_t presentIds[maxArgumentPositions];
+uint32_t presentIdCount = 0;
+
 int evaluateBlock(int slot, bool forCall)
 {
-    std::memset(argPos, 0, sizeof argPos);
+    for (uint32_t k = 0; k < presentIdCount; ++k)
+        argPos[presentIds[k]] = 0;
+    presentIdCount = 0;
     uint32_t n = currentTask->argCounts[currentPc];
     const ArgumentRecord* records = currentTask->argRecords[currentPc];
     const uint8_t* expressions = currentTask->expressions;
@@ -82,6 +89,7 @@ int evaluateBlock(int slot, bool forCall)
         if (r.id >= command.argCount)
             continue;
         argPos[r.id] = uint8_t(p);
+        presentIds[presentIdCount++] = uint8_t(r.id);
         const uint8_t* code = expressions + r.offset;
         switch (command.valueTypes[r.id]) {
         case argTypeInteger:
@@ -106,7 +114,7 @@ int evaluateBlock(int slot, bool forCall)
             argElement[p] = lastVariableReference.element;
             argVarFlag[p] = lastVariableReference.flag;
         }
-        if (checkArgumentRange(slot, r.id, command.rangeCodes[r.id], argInt[p]))
+        if (command.rangeCodes[r.id] != 0 && checkArgumentRange(slot, r.id, command.rangeCodes[r.id], argInt[p]))
             return -1;
     }
     return 0;

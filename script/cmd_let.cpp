@@ -10,6 +10,7 @@
 #include "formats/expression_code.h"
 #include "formats/script_file_layout.h"
 #include "script/expression.h"
+#include "script/expression_arithmetic.h"
 #include "script/system_variables.h"
 #include "script/variables.h"
 
@@ -65,8 +66,11 @@ int assignElement(uint32_t n, VariableRecord& v, int64_t e, uint8_t op, const Le
         int64_t value = valueInteger(r);
         if (expressionFailed())
             return -1;
-        if (e >= 0 && e < v.elementCount)
-            v.integers[e] = integerOperation(op, v.integers[e], value);
+        if (e >= 0 && e < v.elementCount) {
+            // Set and add, by far the most frequent, without the call.
+            int64_t& element = v.integers[e];
+            element = op == assignSet ? value : op == assignAdd ? wrapAdd(element, value) : integerOperation(op, element, value);
+        }
         return 0;
     }
     case valueTypeReal: {
@@ -138,8 +142,8 @@ int cmdLet()
     const uint8_t op = r.target->op;
     if (target.variable < firstUserVariable)
         return assignSystem(target.variable, target.element, op, r) < 0 ? -1 : 0;
-    VariableRecord* v = findUserVariable(target.variable);
-    if (!v) {
+    VariableRecord* v = variableRecord(target.variable);
+    if (!v || v->valueType == valueTypeNone) {
         reportAtPlain(msgNoVariable, 1);
         return -1;
     }

@@ -3,6 +3,8 @@
 // slot numbers and names are those of formats/command_catalogue.cpp.
 
 #include "graphics/layer_commands.h"
+#include "present/window_command_handlers.h"
+#include "script/cmd_menu.h"
 #include "script/command_table.h"
 #include "script/control_flow.h"
 #include "script/variable_commands.h"
@@ -58,10 +60,20 @@ constexpr CommandBinding commandBindings[] = {
     {103, cmdVariableInfo},
     {60, cmdMath},
     {61, cmdParameterCompute},
+    // Menus.
+    {62, cmdMenuItem},
+    {63, cmdMenuShow},
+    {64, cmdMenuDelete},
+    {65, cmdMenuQuery},
     // Layers.
     {1, cmdLayer},
     {3, cmdLayerDelete},
     {4, cmdLayerGet},
+    // Windows and presentation.
+    {28, cmdFrameRate},
+    {105, cmdWindowSet},
+    {106, cmdWindowHide},
+    {107, cmdWindowGet},
 };
 
 // Every binding names a real slot, once.

@@ -54,8 +54,8 @@ int cmdIf()
         reportAt(messageDepthTooLarge, 1, {commandName(slotIf), commandName(slotIf), 64});
         return -1;
     }
-    BlockRecord* b = blockEntry(task, task.blockDepth);
-    if (!b)
+    BlockRecord* b = task.blockStack[task.blockDepth];
+    if (!b && !(b = blockEntry(task, task.blockDepth)))
         return -1;
     uint8_t n = recordCount();
     const ArgumentRecord* r = records();

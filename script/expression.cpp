@@ -21,6 +21,8 @@
 #include "formats/expression_code.h"
 #include "formats/script_file_layout.h"
 #include "formats/sjis.h"
+#include "script/expression_arithmetic.h"
+#include "script/expression_fast.h"
 #include "script/system_variables.h"
 #include "script/variables.h"
 
@@ -401,7 +403,7 @@ int opNegate(const uint8_t*, uint32_t)
         return fail(msgBadCode);
     StackEntry& e = stack[top - 1];
     if (integerArithmetic())
-        setNumber(e, int64_t(0 - uint64_t(e.i)));
+        setNumber(e, wrapNegate(e.i));
     else
         setReal(e, -e.d);
     return 0;
@@ -495,14 +497,6 @@ bool popOperands(Operands& o)
     o.right = &stack[top];
     return true;
 }
-
-int64_t wrapAdd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
-int64_t wrapSub(int64_t a, int64_t b) { return int64_t(uint64_t(a) - uint64_t(b)); }
-int64_t wrapMul(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
-// Division and remainder by zero give 0; the smallest value divided by -1 wraps to
-// itself with remainder 0 instead of trapping.
-int64_t safeDiv(int64_t a, int64_t b) { return b == 0 ? 0 : b == -1 ? wrapSub(0, a) : a / b; }
-int64_t safeMod(int64_t a, int64_t b) { return (b == 0 || b == -1) ? 0 : a % b; }
 
 int opAdd(const uint8_t*, uint32_t)
 {
@@ -624,6 +618,9 @@ constexpr std::array<OpRoutine, 256> makeOpTable(bool loadMode)
 
 // Constant-initialised with the run-mode table; setLoadMode rebuilds it.
 std::array<OpRoutine, 256> opTable = makeOpTable(false);
+bool loadMode = false;
+bool fastRoad = true;
+bool fastRoadOpen = true;  // fastRoad and not loadMode
 
 void resetState(uint8_t newMode)
 {
@@ -659,6 +656,34 @@ void run(uint8_t newMode, const uint8_t* code, uint32_t length)
     }
 }
 
+// Integer arithmetic on the fast road when it can take the expression: true with the
+// value, the evaluation state then being what run() would have left. Load mode and
+// definition mode change what the variable opcodes do; they stay on the general road.
+// When the road gives up, run() resets everything it touched.
+inline bool runIntegerFast(const uint8_t* code, uint32_t length, int64_t& value)
+{
+    if (!fastRoadOpen || definitionMode)
+        return false;
+    indexCount = 0;
+    loadFailed = false;
+    failed = false;
+    return evaluateIntegerFast(code, length, value);
+}
+
+// The general road of both entry points, kept out of line so that the fast road's
+// callers stay small.
+[[gnu::noinline]] int64_t runIntegerGeneral(const uint8_t* code, uint32_t length)
+{
+    run(exprModeInteger, code, length);
+    return stack[0].i;
+}
+
+[[gnu::noinline]] double runRealGeneral(const uint8_t* code, uint32_t length)
+{
+    run(exprModeReal, code, length);
+    return stack[0].d;
+}
+
 // Entry 0 as a result: a number gives no text.
 size_t copyResultText(char* out)
 {
@@ -677,13 +702,15 @@ int64_t evaluateInteger(uint8_t kind, const uint8_t* code, uint32_t length)
 {
     switch (kind) {
     case exprKindInteger:
-    case exprKindIntegerText:
-        run(exprModeInteger, code, length);
-        return stack[0].i;
+    case exprKindIntegerText: {
+        int64_t value;
+        if (runIntegerFast(code, length, value))
+            return value;
+        return runIntegerGeneral(code, length);
+    }
     case exprKindReal:
     case exprKindRealText:
-        run(exprModeReal, code, length);
-        return truncateToInteger(stack[0].d);
+        return truncateToInteger(runRealGeneral(code, length));
     default:
         resetState(exprModeInteger);
         return 0;
@@ -694,14 +721,16 @@ double evaluateReal(uint8_t kind, const uint8_t* code, uint32_t length)
 {
     switch (kind) {
     case exprKindInteger:
-    case exprKindIntegerText:
-        run(exprModeInteger, code, length);
-        return double(stack[0].i);
+    case exprKindIntegerText: {
+        int64_t value;
+        if (runIntegerFast(code, length, value))
+            return double(value);
+        return double(runIntegerGeneral(code, length));
+    }
     case exprKindReal:
     case exprKindRealText:
     case 6: case 7: case 8: case 9:
-        run(exprModeReal, code, length);
-        return stack[0].d;
+        return runRealGeneral(code, length);
     default:
         resetState(exprModeReal);
         return 0;
@@ -726,7 +755,24 @@ size_t evaluateString(uint8_t kind, char* out, const uint8_t* code, uint32_t len
     }
 }
 
-void setLoadMode(bool on) { opTable = makeOpTable(on); }
+void setLoadMode(bool on)
+{
+    opTable = makeOpTable(on);
+    loadMode = on;
+    fastRoadOpen = fastRoad && !loadMode;
+}
+void setExpressionFastRoad(bool on)
+{
+    fastRoad = on;
+    fastRoadOpen = fastRoad && !loadMode;
+}
+
+void noteClosedIndices(const int64_t* list, uint32_t count)
+{
+    for (uint32_t k = 0; k < count; ++k)
+        indices[k] = list[k];
+    indexCount = count;
+}
 bool expressionLoadFailed() { return loadFailed; }
 bool expressionFailed() { return failed; }
 int closedIndexCount() { return int(indexCount); }

@@ -27,6 +27,9 @@ size_t evaluateString(uint8_t kind, char* out, const uint8_t* code, uint32_t len
 // reading anything. Rebuilds the opcode table (the run-mode table is there from the
 // start).
 void setLoadMode(bool on);
+// Integer arithmetic takes a fast road when the expression allows it (expression_fast.h);
+// both roads give the same results. Off only to compare them (tests, benchmarks).
+void setExpressionFastRoad(bool on);
 // The last evaluation met a variable opcode in load mode.
 bool expressionLoadFailed();
 // The last evaluation stopped early: an error was reported, or a text that `i` could

@@ -1,5 +1,7 @@
 #include "script/system_variables.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/textconv.h"
+#include "present/window_record.h"
 #include "script/compiled_config.h"
 #include "script/control_flow.h"
 #include "script/variables.h"
@@ -38,6 +41,23 @@ constexpr int deviceBlockSize = 36;
 int64_t deviceBlocks[10][deviceBlockSize];  // 276-280, then 410-414
 std::string storedMessageText;              // 122
 std::string storedMessageCodes;             // 123
+
+// The values the window procedure leaves for the scripts, which scripts read and
+// clear: 117 the last menu command, 118 the last key code, 119 and 120 the window
+// number + 1 of the last maximize and minimize requests, 132 that of the last
+// title-bar double-click, 144 the close request.
+std::atomic<int32_t>* windowValueOf(uint32_t n)
+{
+    switch (n) {
+    case 117: return &windowScriptValues.lastMenuCommand;
+    case 118: return &windowScriptValues.lastKeyCode;
+    case 119: return &windowScriptValues.maximizeRequest;
+    case 120: return &windowScriptValues.minimizeRequest;
+    case 132: return &windowScriptValues.doubleClickRequest;
+    case 144: return &windowScriptValues.closeRequest;
+    default: return nullptr;
+    }
+}
 
 // The device block of numbers 276-280 and 410-414, or -1.
 int deviceBlockOf(uint32_t n)
@@ -171,6 +191,10 @@ int64_t systemVariableInteger(uint32_t n, int64_t element)
         return 0;
     if (controlFlowVariable(n))
         return controlFlowVariableInteger(n, element);
+    if (std::atomic<int32_t>* windowValue = windowValueOf(n))
+        return windowValue->load();
+    if (n == 15)
+        return droppedFileReadable.load();
     if (storedScalar(n))
         return storedNumbers[n];
     if (int block = deviceBlockOf(n); block >= 0)
@@ -247,12 +271,11 @@ const char* systemVariableText(uint32_t n, int64_t element)
         return setText(reg ? reg : "");
     }
     case 14:
-        // No file has been dropped on a window yet; the count is what scripts set.
-        if (element < 0 || element >= storedNumbers[15]) {
+        if (element < 0 || element >= droppedFileReadable.load()) {
             reportAtPlain(107010, 1);
             return setText("");
         }
-        return setText("");
+        return setText(droppedFile(int(element < INT32_MAX ? element : INT32_MAX)).c_str());
     case 103: return setHostPathText(applicationFolder);
     case 104: return setHostPathText(workingFolder);
     case 106: return setHostPathText(dataFolder());
@@ -334,6 +357,14 @@ bool systemVariableWritable(uint32_t n)
 
 int assignSystemInteger(uint32_t n, int64_t element, uint8_t op, int64_t value)
 {
+    if (std::atomic<int32_t>* windowValue = windowValueOf(n)) {
+        *windowValue = int32_t(integerOperation(op, windowValue->load(), value));
+        return 0;
+    }
+    if (n == 15) {
+        droppedFileReadable = integerOperation(op, droppedFileReadable.load(), value);
+        return 0;
+    }
     if (storedScalar(n)) {
         storedNumbers[n] = integerOperation(op, storedNumbers[n], value);
         return 0;

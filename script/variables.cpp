@@ -134,42 +134,39 @@ VariableRecord* findUserVariable(uint32_t n)
     return &variableTable[n];
 }
 
-int createIntegerVariable(uint32_t n, int64_t initial)
+namespace {
+// Creates variable n of a number type with every element set to initial; elements
+// is the record's array for that type.
+template <typename Element>
+int createNumberVariable(uint32_t n, uint8_t valueType, Element* VariableRecord::*elements, Element initial)
 {
     VariableRecord* v = nullptr;
-    int64_t count = prepareCreation(n, valueTypeInteger, v);
+    int64_t count = prepareCreation(n, valueType, v);
     if (count < 0)
         return -1;
-    v->integers = static_cast<int64_t*>(std::malloc(size_t(count) * sizeof(int64_t)));
-    if (!v->integers) {
+    Element* values = static_cast<Element*>(std::malloc(size_t(count) * sizeof(Element)));
+    if (!values) {
         v->valueType = valueTypeNone;
         reportAtPlain(100010, 1);
         return -1;
     }
     for (int64_t i = 0; i < count; ++i)
-        v->integers[i] = initial;
+        values[i] = initial;
+    v->*elements = values;
     v->elementCount = count;
     variableStoreBytes += footprint(*v);
     return 0;
 }
+}  // namespace
+
+int createIntegerVariable(uint32_t n, int64_t initial)
+{
+    return createNumberVariable(n, valueTypeInteger, &VariableRecord::integers, initial);
+}
 
 int createRealVariable(uint32_t n, double initial)
 {
-    VariableRecord* v = nullptr;
-    int64_t count = prepareCreation(n, valueTypeReal, v);
-    if (count < 0)
-        return -1;
-    v->reals = static_cast<double*>(std::malloc(size_t(count) * sizeof(double)));
-    if (!v->reals) {
-        v->valueType = valueTypeNone;
-        reportAtPlain(100010, 1);
-        return -1;
-    }
-    for (int64_t i = 0; i < count; ++i)
-        v->reals[i] = initial;
-    v->elementCount = count;
-    variableStoreBytes += footprint(*v);
-    return 0;
+    return createNumberVariable(n, valueTypeReal, &VariableRecord::reals, initial);
 }
 
 int createStringVariable(uint32_t n, const char* initial)

@@ -58,6 +58,10 @@ constexpr SystemVariable systemVariables[] = {
     {114, "desktopDepth", I},
     {115, "desktopWidth", I},
     {116, "desktopHeight", I},
+    {117, "menuCommand", I},       // the last menu item chosen (its command id)
+    {118, "keyCode", I},           // the last key pressed (its virtual-key code)
+    {119, "maximizeRequest", I},   // window number + 1 of the last maximize request
+    {120, "minimizeRequest", I},   // window number + 1 of the last minimize request
     {122, "messageText", T},
     {123, "messageCodes", T},
     {124, "variableCount", I},
@@ -68,6 +72,8 @@ constexpr SystemVariable systemVariables[] = {
     {129, "soundGroup", T},
     {130, "taskGroup", T},
     {131, "menuGroup", T},
+    {132, "titleDoubleClick", I},  // window number + 1 of the last title-bar double-click
+    {144, "closeRequest", I},      // 1 when the close box was pressed in close mode 0
 };
 
 bool sameName(std::string_view a, const char* b)

@@ -3,6 +3,7 @@
 // must give exactly the same bytes (no tolerance) and write nothing past the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -101,7 +102,7 @@ TEST(VectorKernels, MatchTheScalarSetExactly)
                     compareRows(level, "family A", mode, column,
                                 [](const KernelTables& t, int mode, int column, uint8_t* d, const uint8_t* s,
                                    const uint8_t*, int o, int n, int) { t.opaque[mode][column](d, s, o, n); });
-                if (vector.alpha[mode][column] != scalar.alpha[mode][column])
+                if (vector.alpha[blendNormal][column] != scalar.alpha[blendNormal][column])
                     compareRows(level, "family B", mode, column,
                                 [](const KernelTables& t, int mode, int column, uint8_t* d, const uint8_t* s,
                                    const uint8_t*, int o, int n, int) { t.alpha[mode][column](d, s, o, n); });
@@ -122,6 +123,77 @@ TEST(VectorKernels, MatchTheScalarSetExactly)
     }
     if (!anyVector)
         GTEST_SKIP() << "no vector set on this processor";
+}
+
+// Mode 0 of family B skips transparent runs and copies opaque runs a block of vectors
+// at a time. Rows built from runs of transparent, opaque and partial pixels,
+// at every pixel alignment of source and destination, must still match the scalar set
+// byte for byte: one partial pixel at every place in a transparent or opaque row, and
+// rows of random runs.
+TEST(VectorKernels, AlphaRunsMatchTheScalarSetAtEveryAlignment)
+{
+    setUpBlending();
+    constexpr int longRow = 131;  // several blocks and a ragged end
+    constexpr int alignments = 8;
+    const size_t bufferBytes = (longRow + alignments) * 4 + guardBytes;
+    std::mt19937 rng(4242);
+    // Colour bytes stay random; the patterns below only set alpha bytes.
+    std::vector<uint8_t> src(bufferBytes), dst(bufferBytes), reference(bufferBytes), destinations(4 * bufferBytes);
+    for (auto& b : src)
+        b = uint8_t(rng());
+    for (auto& b : destinations)
+        b = uint8_t(rng());
+    auto alphaOf = [&](int kind) { return uint8_t(kind == 0 ? 0 : kind == 1 ? 255 : 1 + rng() % 254); };
+    for (KernelLevel level : {KernelLevel::sse2, KernelLevel::avx2}) {
+        KernelTables scalar, vector;
+        if (!kernelTablesFor(level, vector))
+            continue;
+        kernelTablesFor(KernelLevel::scalar, scalar);
+        for (int column = 0; column < 2; ++column) {
+            int iteration = 0;
+            auto check = [&](int pixels, int srcShift, int dstShift, const char* pattern) {
+                const int opacity = column == 1 ? 256 : (iteration * 37) % 256;
+                const uint8_t* start = destinations.data() + (iteration++ * 44) % (3 * bufferBytes);
+                dst.assign(start, start + bufferBytes);
+                reference = dst;
+                const uint8_t* s = src.data() + srcShift * 4;
+                scalar.alpha[blendNormal][column](reference.data() + dstShift * 4, s, opacity, pixels * 4);
+                vector.alpha[blendNormal][column](dst.data() + dstShift * 4, s, opacity, pixels * 4);
+                ASSERT_EQ(dst, reference) << levelName(level) << " column " << column << ", " << pattern << ", "
+                                          << pixels << " pixels, source at pixel " << srcShift
+                                          << ", destination at pixel " << dstShift << ", opacity " << opacity;
+            };
+            std::vector<int> lengths(maxPixels + 1);
+            for (int n = 0; n <= maxPixels; ++n)
+                lengths[n] = n;
+            lengths.push_back(longRow);
+            for (int pixels : lengths)
+                for (int shift = 0; shift < alignments; ++shift) {
+                    const int srcShift = shift, dstShift = (shift * 3) % alignments;
+                    uint8_t* alpha = src.data() + srcShift * 4 + 3;
+                    // One partial pixel (or none, at = pixels) in a transparent or opaque row.
+                    for (int background = 0; background < 2; ++background)
+                        for (int at = 0; at <= pixels; ++at) {
+                            for (int p = 0; p < pixels; ++p)
+                                alpha[p * 4] = p == at ? alphaOf(2) : alphaOf(background);
+                            check(pixels, srcShift, dstShift, background ? "opaque row" : "transparent row");
+                            if (HasFatalFailure())
+                                return;
+                        }
+                    // Random runs of the three kinds, 1 to 40 pixels long.
+                    for (int row = 0; row < 16; ++row) {
+                        for (int p = 0; p < pixels;) {
+                            const int kind = int(rng() % 3), run = int(1 + rng() % 40);
+                            for (int end = std::min(pixels, p + run); p < end; ++p)
+                                alpha[p * 4] = alphaOf(kind);
+                        }
+                        check(pixels, srcShift, dstShift, "random runs");
+                        if (HasFatalFailure())
+                            return;
+                    }
+                }
+        }
+    }
 }
 
 TEST(VectorKernels, EveryPrimitiveOfTheVectorSetsIsVectorised)

@@ -208,6 +208,22 @@ TEST_F(HeadlessWindows, ResizingKeepsTheAspectAndTheMonitor)
     }
 }
 
+// A new picture shape moves the resizing limits with it: a 3.2:1 picture may be dragged
+// wider than the 4:3 picture's largest width.
+TEST_F(HeadlessWindows, ResizingLimitsFollowANewPictureSize)
+{
+    open(320, 240);
+    HostWindow* main = windowRecords[0].window;
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).set(8, 640).set(9, 200)), 0);
+    pump();
+    hostWindowSetClientSize(main, 1900, 600);
+    pump();
+    int32_t w = 0, h = 0;
+    hostWindowClientSize(main, w, h);
+    EXPECT_EQ(w, 1920);  // the 4:3 limits stopped at 1440
+    EXPECT_EQ(h, 600);
+}
+
 TEST_F(HeadlessWindows, FullScreenAndBack)
 {
     open(800, 600);

@@ -4,6 +4,7 @@
 // xwd and compared with the engine's screen image pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "present/screen_mode.h"
 #include "present/window_commands.h"
 #include "present/window_record.h"
+#include "present/window_shape.h"
 
 namespace {
 
@@ -69,9 +71,9 @@ bool xwd(const std::string& arguments, XDump& dump)
     dump.width = int32_t(field(20));   // window width
     dump.height = int32_t(field(21));  // window height
     size_t offset = headerSize + size_t(colours) * 12;
-    // The bits-per-pixel field of a root dump may name the depth (24) while the rows
-    // hold 32-bit pixels: the row length decides.
-    size_t bytesPerPixel = dump.width > 0 ? bytesPerLine / uint32_t(dump.width) : 0;
+    // A root dump taken while windows of another visual are shown packs 24-bit pixels
+    // in 3 bytes (rows still padded to bytesPerLine).
+    size_t bytesPerPixel = bitsPerPixel / 8;
     if (bitsPerPixel < 24 || bytesPerPixel < 3 || bytesPerPixel > 4 ||
         data.size() < offset + size_t(bytesPerLine) * size_t(dump.height))
         return false;
@@ -142,6 +144,77 @@ bool settle(Done done, int millis = 8000)
         clockSleepMillis(20);
     }
     return done();
+}
+
+// The output of a command (stdout), or "" when it fails.
+std::string commandOutput(const std::string& command)
+{
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return "";
+    std::string out;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        out.append(chunk, n);
+    pclose(pipe);
+    return out;
+}
+
+// The X id of the window with that caption (0 when there is none).
+unsigned long xWindowId(const char* caption)
+{
+    std::string info = commandOutput(std::string("xwininfo -name '") + caption + "'");
+    size_t at = info.find("Window id: ");
+    return at == std::string::npos ? 0 : std::strtoul(info.c_str() + at + 11, nullptr, 16);
+}
+
+// The window manager's stacking order of its clients, bottom first.
+std::vector<unsigned long> clientStacking()
+{
+    std::string list = commandOutput("xprop -root _NET_CLIENT_LIST_STACKING");
+    std::vector<unsigned long> ids;
+    for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+        ids.push_back(std::strtoul(list.c_str() + at, nullptr, 16));
+    return ids;
+}
+
+// The position of each id in the stacking order (-1 when absent), as "a<b<c" text.
+std::string stackingOf(std::initializer_list<std::pair<const char*, unsigned long>> windows)
+{
+    std::vector<unsigned long> order = clientStacking();
+    std::vector<std::pair<size_t, const char*>> found;
+    for (const auto& [name, id] : windows)
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] == id)
+                found.push_back({i, name});
+    std::sort(found.begin(), found.end());
+    std::string text;
+    for (const auto& [position, name] : found)
+    {
+        if (!text.empty())
+            text += '<';
+        text += name;
+    }
+    return text;
+}
+
+// The Motif window-manager hints of a window, as xprop shows them.
+struct MotifHints {
+    bool read = false;
+    unsigned long flags = 0, functions = 0, decorations = 0;
+};
+constexpr unsigned long motifResize = 2, motifMaximize = 16;
+MotifHints motifHintsOf(unsigned long id)
+{
+    char command[96];
+    std::snprintf(command, sizeof command, "xprop -id 0x%lx _MOTIF_WM_HINTS", id);
+    std::string text = commandOutput(command);
+    MotifHints h;
+    size_t at = text.find("= ");
+    if (at != std::string::npos)
+        h.read = std::sscanf(text.c_str() + at + 2, "%lx, %lx, %lx", &h.flags, &h.functions, &h.decorations) == 3;
+    return h;
 }
 
 ShownPicture* subPicture = nullptr;
@@ -243,6 +316,131 @@ TEST(X11Window, OpensShowsResizesGoesFullScreenAndHasSubWindows)
     shutdownWindows();
     pixelBufferFree(picture);
     pixelBufferFree(small);
+}
+
+ShownPicture* shapePicture = nullptr;
+ShownPicture* resolveShape(const char* name) { return std::strcmp(name, "SHAPE") == 0 ? shapePicture : nullptr; }
+
+void fillColour(PixelBuffer& p, uint32_t colour)
+{
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x)
+            p.row(y)[x] = colour;
+}
+
+TEST(X11Window, ShapeStackingAndMaximizeBox)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    engineOptions = EngineOptions{};
+    messageBoxSetHeadless(true);
+    resetReports();
+    makeWindowRecords();
+    presentSettings.mainResizable = 1;
+    screenWidth = clientWidth = 200;
+    screenHeight = clientHeight = 100;
+    setWindowTitle(windowRecords[0], "MOVANE shaped");
+    XDump rootBefore;
+    ASSERT_TRUE(xwd("-root", rootBefore));
+    ASSERT_EQ(openMainWindow(), 0);
+    WindowRecord& main = windowRecords[0];
+    constexpr uint32_t windowColour = 0x30C060;
+    PixelBuffer picture{};
+    ASSERT_EQ(pixelBufferAllocate(picture, 200, 100), 0);
+    fillColour(picture, 0xFF000000u | windowColour);
+    ShownPicture set;
+    set.width = 200;
+    set.height = 100;
+    set.pixels = &picture;
+    main.shownLayerSet = &set;
+    pictureMarkWhole(set);
+    showMainWindowAtFirstFrame();
+    ASSERT_TRUE(settle([&] { return hostWindowState(main.window).shown; }));
+    EXPECT_EQ(screenMatchesServer("MOVANE shaped", main), "");
+
+    // The shape: the left half lit, the right half black.
+    PixelBuffer shape{};
+    ASSERT_EQ(pixelBufferAllocate(shape, 200, 100), 0);
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+            shape.row(y)[x] = 0xFFFFFFFFu;
+    ShownPicture shapeSet;
+    shapeSet.width = 200;
+    shapeSet.height = 100;
+    shapeSet.pixels = &shape;
+    shapePicture = &shapeSet;
+    layerSetResolver = resolveShape;
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).setText(24, "SHAPE")), 0);
+    EXPECT_EQ(hostWindowShapeRectangleCount(main.window), 100);
+    settle([] { return false; }, 300);
+    int32_t cx = 0, cy = 0;
+    hostWindowPosition(main.window, cx, cy);
+    XDump root;
+    ASSERT_TRUE(xwd("-root", root));
+    ASSERT_EQ(root.width, rootBefore.width);
+    int through = 0, shown = 0;
+    for (int32_t y = cy + 5; y < cy + 95; y += 10)
+        for (int32_t x = cx + 5; x < cx + 195; x += 10) {
+            if (x - cx < 100) {
+                EXPECT_EQ(root.at(x, y), windowColour) << "the lit half at " << x - cx << "," << y - cy;
+                ++shown;
+            } else {
+                EXPECT_EQ(root.at(x, y), rootBefore.at(x, y)) << "the desktop through the black half at " << x - cx
+                                                               << "," << y - cy;
+                through += root.at(x, y) != windowColour;
+            }
+        }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(through, 0);
+
+    // Stacking: 2 puts a window at the bottom, 3 directly behind the main window, 0 on top.
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 1).setText(2, "MOVANE one").set(5, 500).set(6, 300)), 0);
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 2).setText(2, "MOVANE two").set(5, 600).set(6, 400)), 0);
+    settle([&] { return hostWindowState(windowRecords[2].window).shown; });
+    unsigned long mainId = xWindowId("MOVANE shaped"), oneId = xWindowId("MOVANE one"), twoId = xWindowId("MOVANE two");
+    ASSERT_NE(mainId, 0u);
+    ASSERT_NE(oneId, 0u);
+    ASSERT_NE(twoId, 0u);
+    auto order = [&] { return stackingOf({{"main", mainId}, {"one", oneId}, {"two", twoId}}); };
+    auto bottom = [&](const char* name) { return order().rfind(name, 0) == 0; };
+    auto top = [&](const char* name) {
+        std::string o = order(), tail = std::string("<") + name;
+        return o.size() > tail.size() && o.compare(o.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    auto below = [&](const char* lower, const char* upper) {
+        std::string o = order();
+        size_t l = o.find(lower), u = o.find(upper);
+        return l != std::string::npos && u != std::string::npos && l < u;
+    };
+    ASSERT_TRUE(settle([&] { return order().size() == std::string("main<one<two").size(); }, 3000)) << order();
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 1).set(7, 0)), 0);
+    EXPECT_TRUE(settle([&] { return top("one"); }, 3000)) << order();
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 1).set(7, 2)), 0);
+    EXPECT_TRUE(settle([&] { return bottom("one"); }, 3000)) << order();
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 2).set(7, 0)), 0);
+    EXPECT_TRUE(settle([&] { return top("two"); }, 3000)) << order();
+    // Directly behind the main window: the request names the main window as the
+    // sibling; a window manager that ignores siblings (openbox) lowers it instead.
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 2).set(7, 3)), 0);
+    EXPECT_TRUE(settle([&] { return below("two", "main"); }, 3000)) << order();
+
+    // The maximize box goes and comes back: the window-manager functions the window
+    // asks for lose and regain "maximize"; the decorations stay. (Openbox keeps its
+    // maximize button whatever the hints say; other window managers follow them.)
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).set(26, 1)), 0);
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).set(13, 0)), 0);
+    MotifHints hints = motifHintsOf(mainId);
+    EXPECT_TRUE(hints.read);
+    EXPECT_EQ(hints.functions & motifMaximize, 0u);
+    EXPECT_NE(hints.functions & motifResize, 0u);
+    EXPECT_EQ(hints.decorations, 1u) << "the frame stays";
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).set(13, 1)), 0);
+    EXPECT_NE(motifHintsOf(mainId).functions & motifMaximize, 0u);
+
+    layerSetResolver = nullptr;
+    shutdownWindows();
+    pixelBufferFree(picture);
+    pixelBufferFree(shape);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// The tray icon's state.
+#include "present/tray_icon.h"
+
+#include <cstring>
+
+#include "engine/message_box.h"
+#include "formats/sjis.h"
+#include "graphics/pixel_buffer.h"
+#include "present/window_thread.h"
+
+TrayIconState trayIcon;
+
+namespace {
+
+enum TrayArg : int { argShow = 1, argToolTip, argLayer, argMenu };
+
+// Copies CP932 text, cut to fit before a double-byte character that would not fit.
+void copyCut(char* to, size_t capacity, const char* from)
+{
+    from = from ? from : "";
+    size_t n = 0;
+    while (from[n]) {
+        size_t len = sjisIsLeadByte(uint8_t(from[n])) && from[n + 1] ? 2 : 1;
+        if (n + len >= capacity)
+            break;
+        n += len;
+    }
+    std::memcpy(to, from, n);
+    to[n] = 0;
+}
+
+// The icon's picture from a layer: a 16 x 16 picture is taken (alpha forced to 255);
+// any other size shows the size box and leaves the application icon.
+void takeIconPicture(const ShownPicture& layer)
+{
+    const PixelBuffer* p = layer.pixels;
+    if (layer.width != trayIconSize || layer.height != trayIconSize || !p || !p->bytes || p->width != trayIconSize ||
+        p->height != trayIconSize) {
+        showMessageBox(nullptr, "ICON ERR.\r\nレイヤサイズが %dx%d ではありません。", {trayIconSize, trayIconSize});
+        trayIcon.applicationIcon = 1;
+        return;
+    }
+    for (int y = 0; y < trayIconSize; ++y)
+        for (int x = 0; x < trayIconSize; ++x)
+            trayIcon.pixels[y * trayIconSize + x] = p->row(y)[x] | 0xFF000000u;
+    trayIcon.applicationIcon = 0;
+}
+
+int runTrayIconCommand(const WindowCommandArgs& a)
+{
+    if (!a.has(argShow) || a.integer[argShow] != 1) {
+        removeTrayIcon();
+        return 0;
+    }
+    const ShownPicture* layer = nullptr;
+    if (a.has(argLayer)) {
+        layer = layerSetResolver ? layerSetResolver(a.text[argLayer] ? a.text[argLayer] : "") : nullptr;
+        if (!layer)
+            return 0;  // a layer that is not there: nothing changes
+    }
+    if (a.has(argToolTip))
+        copyCut(trayIcon.toolTip, sizeof trayIcon.toolTip, a.text[argToolTip]);
+    if (layer)
+        takeIconPicture(*layer);
+    if (a.has(argMenu))
+        copyCut(trayIcon.menuName, sizeof trayIcon.menuName, a.text[argMenu]);
+    trayIcon.added = 1;
+    return 0;
+}
+
+}  // namespace
+
+int trayIconCommand(const WindowCommandArgs& a)
+{
+    auto work = [&] { return runTrayIconCommand(a); };
+    return onWindowThread(work, 1);
+}
+
+void removeTrayIcon() { trayIcon = TrayIconState{}; }

@@ -1,0 +1,117 @@
+// A popup menu in a real window (run by xvfb-run): the engine draws it over the
+// picture and presents it while it waits, takes the player's keys, puts the picture
+// back, and sends the chosen item to the window procedure.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/options.h"
+#include "engine/report.h"
+#include "engine/subsystem_hooks.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "present/main_window.h"
+#include "present/menu_popup_run.h"
+#include "present/menu_set.h"
+#include "present/present_settings.h"
+#include "present/presenter.h"
+#include "present/window_record.h"
+
+namespace {
+
+MenuEntry item(const char* caption, int32_t id, int16_t submenu = -1)
+{
+    MenuEntry e;
+    e.caption = caption;
+    e.commandId = id;
+    e.submenu = submenu;
+    return e;
+}
+
+// The player: Down, Down, Enter, one per call, after checking what the window shows.
+std::vector<MenuInputKind> script;
+size_t nextInput = 0;
+int framesWithMenu = 0;
+constexpr uint32_t menuFace = 0xF2F2F2;
+
+bool player(MenuInput& in)
+{
+    // The window's screen image shows the menu's face where the menu opened.
+    const PixelBuffer& screen = windowRecords[0].screen;
+    if (screen.bytes && (screen.row(31)[31] & 0xFFFFFF) == menuFace)
+        ++framesWithMenu;
+    if (nextInput >= script.size())
+        return false;
+    in = {script[nextInput++], 0, 0};
+    return true;
+}
+
+TEST(X11Menu, PopupIsShownChosenByKeysAndTheCommandDelivered)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    engineOptions = EngineOptions{};
+    messageBoxSetHeadless(true);
+    resetReports();
+    makeWindowRecords();
+    screenWidth = clientWidth = 320;
+    screenHeight = clientHeight = 240;
+    setWindowTitle(windowRecords[0], "MOVANE menu test");
+    ASSERT_EQ(openMainWindow(), 0);
+    WindowRecord& main = windowRecords[0];
+    PixelBuffer picture{};
+    ASSERT_EQ(pixelBufferAllocate(picture, 320, 240), 0);
+    for (int32_t y = 0; y < 240; ++y)
+        for (int32_t x = 0; x < 320; ++x)
+            picture.row(y)[x] = 0xFF204060u;
+    std::vector<uint8_t> before(picture.bytes, picture.bytes + pixelBufferBytes(320, 240));
+    ShownPicture set;
+    set.width = 320;
+    set.height = 240;
+    set.pixels = &picture;
+    main.shownLayerSet = &set;
+    pictureMarkWhole(set);
+    showMainWindowAtFirstFrame();
+    presentAllWindows();
+    finishPresentedFrame();
+
+    resetMenuSets();
+    resetWindowScriptValues();
+    MenuSet& menus = menuSets[menuSetPopup];
+    menus.menus.resize(2);
+    menus.menus[0].entries = {item("MENUSET", 0, 1)};
+    menus.menus[1].entries = {item("最初", 101), item("二番目", 102), item("三番目", 103)};
+    script = {MenuInputKind::keyDown, MenuInputKind::keyDown, MenuInputKind::keyEnter};
+    popupInputSource = player;
+    requestPopupMenu(menuSetPopup, 30, 30);
+    runPopupMenuRequest();
+    popupInputSource = hostTakeMenuInput;
+
+    EXPECT_GE(framesWithMenu, 3);
+    EXPECT_EQ(windowScriptValues.lastMenuCommand.load(), 102);
+    EXPECT_EQ(std::memcmp(before.data(), picture.bytes, before.size()), 0) << "the picture is put back";
+    EXPECT_NE(windowRecords[0].screen.row(31)[31] & 0xFFFFFF, menuFace);
+    EXPECT_EQ(reportCount(), 0);
+
+    // Escape sends nothing.
+    resetWindowScriptValues();
+    script = {MenuInputKind::keyDown, MenuInputKind::keyEscape};
+    nextInput = 0;
+    popupInputSource = player;
+    requestPopupMenu(menuSetPopup, 30, 30);
+    runPopupMenuRequest();
+    popupInputSource = hostTakeMenuInput;
+    EXPECT_EQ(windowScriptValues.lastMenuCommand.load(), 0);
+
+    main.shownLayerSet = nullptr;
+    shutdownWindows();
+    pixelBufferFree(picture);
+    resetMenuSets();
+}
+
+}  // namespace
