@@ -75,12 +75,18 @@ int pauseGate()
 {
     while (pausedFlag.load() == 1) {
         updatePauseState();
-        // The script thread owns no window: the main thread keeps pumping for it.
+        // The script thread owns no window: the main thread keeps pumping for it, and
+        // handles the window's events only while this thread waits as in its pacing,
+        // so the activation that ends the pause can arrive.
         if (!scriptThreadMode)
             drainMessages();
         if (!runningFlag.load() || stopFlag.load())
             return 1;
+        if (scriptThreadMode)
+            enterPresentationWait();
         clockSleepMillis(pausePollMillis);
+        if (scriptThreadMode)
+            leavePresentationWait();
     }
     TaskRecord* task = currentTask;
     int array = (runWhileInactive.load() || !pausedFlag.load()) ? 1 : 0;

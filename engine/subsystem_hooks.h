@@ -71,6 +71,11 @@ void runPopupMenuRequest();      // shows a popup menu a script asked for (modal
 // Script-thread mode: the script thread waits in its frame pacing, and is held there
 // until serviceWindowsOnMainThread ends the pump step.
 bool presentationIdle();
+// Script-thread mode: the script thread waits outside its pacing (the inactive
+// pause) and lets the main thread handle the windows meanwhile; leaving waits until
+// the main thread is done with them.
+void enterPresentationWait();
+void leavePresentationWait();
 // End of every pump on the main thread: window work queued by the script thread, the
 // presented pictures put on the host windows, the hold ended.
 void serviceWindowsOnMainThread();

@@ -33,16 +33,18 @@ bool hostTakeMenuInput(MenuInput& input)
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0) {
         switch (e.type) {
         case SDL_KEYDOWN:
-            if (menuKey(e.key.keysym.sym, input.kind))
+            if (menuKey(e.key.keysym.sym, input.kind)) {
+                input.windowId = e.key.windowID;
                 return true;
+            }
             break;
         case SDL_MOUSEMOTION:
-            input = {MenuInputKind::pointerMove, e.motion.x, e.motion.y};
+            input = {MenuInputKind::pointerMove, e.motion.x, e.motion.y, e.motion.windowID};
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             input = {e.type == SDL_MOUSEBUTTONDOWN ? MenuInputKind::pointerDown : MenuInputKind::pointerUp,
-                     e.button.x, e.button.y};
+                     e.button.x, e.button.y, e.button.windowID};
             return true;
         default: break;
         }

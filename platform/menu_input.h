@@ -21,6 +21,7 @@ enum class MenuInputKind : uint8_t {
 struct MenuInput {
     MenuInputKind kind = MenuInputKind::pointerMove;
     int32_t x = 0, y = 0;
+    uint32_t windowId = 0;  // the host window the event came from (0: any)
 };
 
 // Takes the next pointer or key event waiting for any window; events of no interest

@@ -28,6 +28,8 @@ void afterPresent() { finishPresentedFrame(); }
 // The script thread waits in its pacing (the workers then have no job: only its
 // dispatches give them one), held there until the pump step ends.
 bool presentationIdle() { return holdScriptThreadInPacing(); }
+void enterPresentationWait() { pacingWaitFlag.store(1); }
+void leavePresentationWait() { leavePacingWait(); }
 void serviceWindowsOnMainThread() { serviceWindowThread(); }
 int startWorkerThreads()
 {

@@ -9,6 +9,7 @@
 #include "engine/subsystem_hooks.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
+#include "platform/window.h"
 #include "platform/video.h"
 #include "present/display_geometry.h"
 #include "present/menu_bar.h"
@@ -78,6 +79,8 @@ MenuArea unite(const MenuArea& a, const MenuArea& b)
 
 void present(WindowRecord& w, const MenuArea& changed)
 {
+    if (!w.shownLayerSet)
+        return;
     pictureMarkChanged(*w.shownLayerSet, changed.left, changed.top, changed.right - 1, changed.bottom - 1);
     presentWindow(w);
     pictureClearChange(*w.shownLayerSet);
@@ -89,9 +92,14 @@ void present(WindowRecord& w, const MenuArea& changed)
 void takeEvents(PopupMenuState& state, const WindowRecord& w)
 {
     MenuInput in;
+    uint32_t ownId = hostWindowId(w.window);
     while (!state.finished && popupInputSource(in)) {
-        if (in.kind == MenuInputKind::pointerMove || in.kind == MenuInputKind::pointerDown ||
-            in.kind == MenuInputKind::pointerUp)
+        bool pointer = in.kind == MenuInputKind::pointerMove || in.kind == MenuInputKind::pointerDown ||
+                       in.kind == MenuInputKind::pointerUp;
+        // Positions over another window (a sub window) mean nothing here.
+        if (pointer && in.windowId != 0 && in.windowId != ownId)
+            continue;
+        if (pointer)
             windowClientToPicture(w, in.x, in.y);
         popupFeed(state, in);
     }
@@ -101,7 +109,8 @@ void takeEvents(PopupMenuState& state, const WindowRecord& w)
             state.finished = true;
         }
     }
-    if (stopFlag.load())
+    // A stop, or the window gone (closed by its close box): nobody answers any more.
+    if (stopFlag.load() || windowExists[0] != 1)
         state.finished = true;
 }
 

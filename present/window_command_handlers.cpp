@@ -3,6 +3,7 @@
 // window_commands.cpp. A body that reports or asks to yield ends the task's turn.
 #include "present/window_command_handlers.h"
 
+#include "present/tray_icon.h"
 #include "present/window_commands.h"
 #include "script/arguments.h"
 #include "formats/script_file_layout.h"
@@ -10,6 +11,7 @@
 
 namespace {
 constexpr int slotFrameRate = 28;
+constexpr int slotTrayIcon = 100;
 constexpr int slotWindowSet = 105;
 constexpr int slotWindowHide = 106;
 constexpr int slotWindowGet = 107;
@@ -40,6 +42,7 @@ int runBody(int slot, int (*body)(const WindowCommandArgs&))
 int cmdFrameRate() { return runBody(slotFrameRate, frameRateCommand); }
 int cmdWindowSet() { return runBody(slotWindowSet, windowSetCommand); }
 int cmdWindowHide() { return runBody(slotWindowHide, windowHideCommand); }
+int cmdTrayIcon() { return runBody(slotTrayIcon, trayIconCommand); }
 
 int cmdWindowGet()
 {

@@ -1,8 +1,9 @@
 // The window commands as the virtual machine calls them: frameRate (slot 28),
-// window (105), windowHide (106) and windowGet (107).
+// trayIcon (100), window (105), windowHide (106) and windowGet (107).
 #pragma once
 
 int cmdFrameRate();
 int cmdWindowSet();
 int cmdWindowHide();
 int cmdWindowGet();
+int cmdTrayIcon();

@@ -74,6 +74,7 @@ constexpr CommandBinding commandBindings[] = {
     {105, cmdWindowSet},
     {106, cmdWindowHide},
     {107, cmdWindowGet},
+    {100, cmdTrayIcon},
 };
 
 // Every binding names a real slot, once.

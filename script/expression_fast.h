@@ -52,7 +52,7 @@ inline bool evaluateIntegerFast(const uint8_t* code, uint32_t length, int64_t& v
     } else if (length >= 6 && code[0] == exprOpVariable && code[1] == 3 && code[2] == 0 && code[3] == exprMarkerNone) {
         variable = readLe16(code + 4);
         const VariableRecord* v = fastUserVariable(variable);
-        if (!v || v->valueType != valueTypeInteger)
+        if (!v || v->valueType != valueTypeInteger || v->elementCount < 1)
             return evaluateIntegerLanes(code, length, value);
         acc = v->integers[0];
         pos = 6;

@@ -1,6 +1,7 @@
-// A popup menu in a real window (run by xvfb-run): the engine draws it over the
-// picture and presents it while it waits, takes the player's keys, puts the picture
-// back, and sends the chosen item to the window procedure.
+// Menus in a real window (run by xvfb-run): the engine draws a popup over the picture
+// and presents it while it waits, takes the player's keys, puts the picture back, and
+// sends the chosen item to the window procedure; the menu bar shows while the pointer
+// is in the top band.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "present/main_window.h"
+#include "present/menu_draw.h"
 #include "present/menu_popup_run.h"
 #include "present/menu_set.h"
 #include "present/present_settings.h"
@@ -108,10 +110,41 @@ TEST(X11Menu, PopupIsShownChosenByKeysAndTheCommandDelivered)
     popupInputSource = hostTakeMenuInput;
     EXPECT_EQ(windowScriptValues.lastMenuCommand.load(), 0);
 
+    // The menu bar shows while the pointer is in the top band, over this frame's
+    // present only: the picture is put back after it.
+    menuSets[menuSetBar].menus.resize(2);
+    menuSets[menuSetBar].menus[0].entries = {item("ゲーム", 0, 1), item("Help", 9)};
+    menuSets[menuSetBar].menus[1].entries = {item("Quit", 1)};
+    hostWindowWarpPointer(main.window, 200, 5);
+    bool barShown = false;
+    for (int i = 0; i < 100 && !barShown; ++i) {
+        while (eventPumpTake() != pumpNothing) {
+        }
+        updateMenuStrip();
+        presentAllWindows();
+        finishPresentedFrame();
+        barShown = (windowRecords[0].screen.row(5)[200] & 0xFFFFFF) == menuFace;
+        runPopupMenuRequest();
+        clockSleepMillis(20);
+    }
+    EXPECT_TRUE(barShown);
+    EXPECT_EQ(std::memcmp(before.data(), picture.bytes, before.size()), 0) << "the picture is put back";
+    hostWindowWarpPointer(main.window, 200, 150);
+    for (int i = 0; i < 20; ++i) {
+        while (eventPumpTake() != pumpNothing) {
+        }
+        updateMenuStrip();
+        presentAllWindows();
+        finishPresentedFrame();
+        runPopupMenuRequest();
+    }
+    EXPECT_NE(windowRecords[0].screen.row(5)[200] & 0xFFFFFF, menuFace) << "the bar hides below the band";
+
     main.shownLayerSet = nullptr;
     shutdownWindows();
     pixelBufferFree(picture);
     resetMenuSets();
+    closeMenuFont();
 }
 
 }  // namespace

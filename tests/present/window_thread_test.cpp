@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/scheduler.h"
 #include "platform/clock.h"
 #include "platform/main_thread_calls.h"
+#include "platform/video.h"
 #include "platform/window.h"
 #include "present/frame_pacing.h"
 #include "present/window_commands.h"
@@ -193,6 +195,50 @@ TEST(PacingHold, TheScriptThreadWaitsWhileTheMainThreadHoldsIt)
     scriptThreadRunning = [] { return false; };
     EXPECT_TRUE(holdScriptThreadInPacing());
     releaseScriptThread();
+    scriptThreadRunning = scriptThreadIsRunning;
+    scriptThreadMode = 0;
+}
+
+// The inactive pause on the script thread ends when the main window becomes active
+// again: the main thread can only handle the activation while the script thread waits.
+TEST(PacingHold, TheInactivePauseOnTheScriptThreadEndsOnActivation)
+{
+    scriptThreadMode = 1;
+    scriptThreadRunning = [] { return true; };
+    runningFlag.store(1);
+    stopFlag.store(0);
+    runWhileInactive.store(0);
+    videoStop();  // a window that can lose the focus, not the headless stand-in
+    windowExists[0] = 1;
+    windowRecords[0].active = 0;
+    updatePauseState();
+    ASSERT_EQ(pausedFlag.load(), 1);
+
+    std::atomic<bool> left{false};
+    std::thread script([&] {
+        pauseGate();
+        left.store(true);
+    });
+    // The main thread: its event step runs only while it can hold the script thread.
+    bool activated = false;
+    uint32_t start = clockMillis();
+    while (!left.load() && clockMillis() - start < 5000) {
+        if (!activated && holdScriptThreadInPacing()) {
+            windowRecords[0].active = 1;  // the activation message
+            activated = true;
+        }
+        releaseScriptThread();
+        clockSleepMillis(1);
+    }
+    stopFlag.store(1);  // frees a script thread still paused, so the test ends
+    script.join();
+    stopFlag.store(0);
+    EXPECT_TRUE(activated) << "the main thread never got to handle the window";
+    EXPECT_TRUE(left.load());
+    EXPECT_EQ(pausedFlag.load(), 0);
+    runWhileInactive.store(1);
+    windowExists[0] = -1;
+    windowRecords[0].active = 0;
     scriptThreadRunning = scriptThreadIsRunning;
     scriptThreadMode = 0;
 }

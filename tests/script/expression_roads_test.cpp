@@ -106,13 +106,6 @@ Code deepSum(int terms)
     return c;
 }
 
-// The first bytes of a code, all but cut of them.
-Code truncated(Code c, size_t cut)
-{
-    c.bytes.resize(c.bytes.size() - cut);
-    return c;
-}
-
 TEST_F(RoadsTest, BothRoadsAgree)
 {
     const int64_t ref1001 = int64_t(1001) << 32;
@@ -154,6 +147,9 @@ TEST_F(RoadsTest, BothRoadsAgree)
         {"less or equal", Code().i8(3).i8(3).op('S'), 1, true},
         {"greater or equal", Code().i64(minInt).i64(maxInt).op('Z'), 0, true},
         {"separator", Code().i8(5).op(','), 5, true},
+        {"operator with operand bytes", Code().var(1000).i8(2).raw('-', {9}), 40, true},
+        {"constants after a variable", Code().var(1000).i8(2).op('*').i32(-100000).op('+').i8(3).op('/'), -33305, true},
+        {"a variable after constants", Code().i8(2).var(1000).op('*').i8(1).op('-'), 83, true},
         {"number to number", Code().i8(5).op('i'), 5, true},
         {"real-variable arithmetic", Code().var(1002).var(1000).op('*'), -84, true},
         // elements
@@ -185,7 +181,7 @@ TEST_F(RoadsTest, BothRoadsAgree)
         {"byte that is no opcode", Code().i8(1).op('X'), 1, false, 900030},
         {"operand too short", Code().raw('I', {1, 2}), 0, false, 900030},
         {"variable operand too short", Code().raw('H', {0, 0xE8}), 0, false, 900030},
-        {"cut instruction header", truncated(Code().i8(3).op('+'), 2), 3, false, 900030},
+        {"cut instruction header", Code{Bytes{'B', 1, 0, 3, '+'}}, 3, false, 900030},
     };
     for (const RoadCase& c : cases) {
         int64_t value = 0;
