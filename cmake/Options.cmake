@@ -27,6 +27,11 @@ set(MOVANE_COMPILE_OPTIONS -Wall -Wextra -Werror -Wno-unused-parameter)
 # convert; its builds (fuzzing only) carry the Japanese texts as UTF-8.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND MOVANE_COMPILE_OPTIONS -fexec-charset=CP932)
+  # g++ 12 at -O3 warns of overlapping copies inside std::string's own concatenation
+  # (a false positive of its restrict analysis); the warning stays, the build goes on.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND MOVANE_COMPILE_OPTIONS -Wno-error=restrict)
+  endif()
 endif()
 
 # movane_library(NAME SOURCES ... DEPS ...): one static library per subsystem folder.

@@ -1,7 +1,8 @@
 // Arbitrary bytes as an integer expression, evaluated once on the general road and
 // once with the fast road allowed: value, real result, last variable reference, index
 // list, failure flag and message must all agree. The variables cover every type the
-// fast road reads or refuses.
+// fast road reads or refuses. Inputs that name a system variable are left out: some
+// change by themselves (the clock, free memory), and the fast road never takes them.
 #include "engine/engine_state.h"
 #include "engine/report.h"
 #include "fuzz/script_fuzz_common.h"
@@ -54,6 +55,23 @@ Outcome evaluate(const uint8_t* code, uint32_t length, bool fast)
     return o;
 }
 
+// True when an instruction of the code names a variable below 1000.
+bool namesSystemVariable(const uint8_t* code, size_t size)
+{
+    for (size_t pos = 0; pos + exprInstructionHeaderSize <= size;) {
+        uint8_t op = code[pos];
+        size_t operand = size_t(code[pos + 1] | code[pos + 2] << 8);
+        if ((op == exprOpVariable || op == exprOpIndexOpen || op == exprOpTarget) && operand >= 3 &&
+            pos + exprInstructionHeaderSize + 3 <= size) {
+            const uint8_t* p = code + pos + exprInstructionHeaderSize;
+            if (uint32_t(p[1] | p[2] << 8) < firstUserVariable)
+                return true;
+        }
+        pos += exprInstructionHeaderSize + operand;
+    }
+    return false;
+}
+
 bool same(const Outcome& a, const Outcome& b)
 {
     bool reals = a.real == b.real || (a.real != a.real && b.real != b.real);  // NaN on both
@@ -74,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
+    if (namesSystemVariable(data, size))
+        return 0;
     uint8_t* code = fuzzCopy(data, size);
     uint32_t length = uint32_t(size);
     Outcome general = evaluate(code, length, false);

@@ -660,7 +660,7 @@ void run(uint8_t newMode, const uint8_t* code, uint32_t length)
 // value, the evaluation state then being what run() would have left. Load mode and
 // definition mode change what the variable opcodes do; they stay on the general road.
 // When the road gives up, run() resets everything it touched.
-inline bool runIntegerFast(const uint8_t* code, uint32_t length, int64_t& value)
+[[gnu::always_inline]] inline bool runIntegerFast(const uint8_t* code, uint32_t length, int64_t& value)
 {
     if (!fastRoadOpen || definitionMode)
         return false;

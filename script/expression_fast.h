@@ -36,12 +36,12 @@ bool evaluateIntegerLanes(const uint8_t* code, uint32_t length, int64_t& value);
 // then set lastVariableReference, and handed the indices of the last bracket it
 // closed to noteClosedIndices.
 //
-// The commonest expressions are tested here, in the caller: a small constant or a
-// plain integer variable, followed by any number of small constants each with a
+// The commonest expressions are tested here, in the caller: an 8- or 32-bit constant
+// or a plain integer variable, followed by any number of small constants each with a
 // binary operator -- a value, a target, x + 1, i < 100, the negated condition of a
 // loop. Everything else (and anything here that does not fit after all) goes to the
 // lanes, which start again from the first byte.
-inline bool evaluateIntegerFast(const uint8_t* code, uint32_t length, int64_t& value)
+[[gnu::always_inline]] inline bool evaluateIntegerFast(const uint8_t* code, uint32_t length, int64_t& value)
 {
     int64_t acc;
     uint32_t variable = 0;
@@ -49,6 +49,9 @@ inline bool evaluateIntegerFast(const uint8_t* code, uint32_t length, int64_t& v
     if (length >= 4 && code[0] == exprOpConst8 && code[1] == 1 && code[2] == 0) {
         acc = int8_t(code[3]);
         pos = 4;
+    } else if (length >= 7 && code[0] == exprOpConst32 && code[1] == 4 && code[2] == 0) {
+        acc = readLeI32(code + 3);
+        pos = 7;
     } else if (length >= 6 && code[0] == exprOpVariable && code[1] == 3 && code[2] == 0 && code[3] == exprMarkerNone) {
         variable = readLe16(code + 4);
         const VariableRecord* v = fastUserVariable(variable);

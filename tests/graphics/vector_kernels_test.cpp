@@ -133,7 +133,7 @@ TEST(VectorKernels, MatchTheScalarSetExactly)
 TEST(VectorKernels, AlphaRunsMatchTheScalarSetAtEveryAlignment)
 {
     setUpBlending();
-    constexpr int longRow = 131;  // several blocks and a ragged end
+    constexpr int longRow = 203;  // several blocks, a vector and a ragged end
     constexpr int alignments = 8;
     const size_t bufferBytes = (longRow + alignments) * 4 + guardBytes;
     std::mt19937 rng(4242);
