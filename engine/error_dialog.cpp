@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host_libraries.h"
 #include "platform/message_box.h"
 #include "platform/textconv.h"
 
@@ -12,7 +13,8 @@ std::atomic<bool> dialogShown{false};
 std::string dialogTitle = "MOVANE Debug Info.";
 
 // Every library this build links, with its licence. Kept in step with the link lines
-// of the CMake files: a subsystem that adds a library adds its line here.
+// of the CMake files: a subsystem that adds a library adds its line here (the
+// platform layer's optional ones come from hostLibraryNotice).
 constexpr const char* noticeText =
     "本ソフトウェアは以下のライブラリを使用しています。\n"
     "This software uses the following libraries.\n\n"
@@ -26,7 +28,12 @@ constexpr const char* noticeText =
     "Fontconfig - MIT License, Copyright (C) 2000-2007 Keith Packard and others\n";
 }  // namespace
 
-const char* libraryNotice() { return noticeText; }
+const char* libraryNotice()
+{
+    // The platform layer's own libraries depend on how it was built (Xlib on X11).
+    static const std::string notice = std::string(noticeText) + hostLibraryNotice();
+    return notice.c_str();
+}
 
 void setErrorDialogTitle(const char* title) { dialogTitle = title ? title : ""; }
 

@@ -2,6 +2,7 @@
 // through SDL_GetWindowWMInfo; requests go on that connection and are flushed at once,
 // so they reach the server (and the window manager) before SDL's next event pump.
 #include "platform/window_x11.h"
+#include "platform/host_libraries.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -139,6 +140,11 @@ int x11SetWindowFunctions(SDL_Window* sdl, bool maximize, bool bordered, bool re
     return 0;
 }
 
+const char* hostLibraryNotice()
+{
+    return "Xlib (libX11, libXext) - MIT/X11 License, Copyright (C) 1985-1998 The Open Group and the X Consortium\n";
+}
+
 #else  // no X11: the documented no-ops
 
 int x11SetWindowShape(SDL_Window*, std::span<const HostRect>) { return 1; }
@@ -147,4 +153,5 @@ int x11StackBelow(SDL_Window*, SDL_Window*) { return 1; }
 int x11StackOnTop(SDL_Window*) { return 1; }
 int x11SetWindowFunctions(SDL_Window*, bool, bool, bool) { return 1; }
 
+const char* hostLibraryNotice() { return ""; }
 #endif
