@@ -99,6 +99,19 @@ int storeText(const char* s)
         return setStringElement(argVar[p], argElement[p], s) == 0 ? 0 : -1;
     return storeNumber(0);
 }
+
+// Evaluates the command's arguments and finds the node its path names (null when
+// there is none). The path's kind (1 a group), or -1 after a report.
+int menuCommandTarget(int slot, char (&path)[objectPathCapacity], ObjectNode*& node)
+{
+    if (evaluateArguments(slot) != 0)
+        return -1;
+    int kind = commandPath(path, sizeof path);
+    if (kind < 0)
+        return -1;
+    node = findMenuNode(path, kind);
+    return kind;
+}
 }  // namespace
 
 MenuRecord* menuRecordOf(const ObjectNode* node) { return node ? static_cast<MenuRecord*>(node->record) : nullptr; }
@@ -137,13 +150,11 @@ const ObjectNode* findMenuGroup(const char* name)
 
 int cmdMenuItem()
 {
-    if (evaluateArguments(slotMenuItem) != 0)
-        return -1;
     char path[objectPathCapacity];
-    int kind = commandPath(path, sizeof path);
+    ObjectNode* node = nullptr;
+    int kind = menuCommandTarget(slotMenuItem, path, node);
     if (kind < 0)
         return -1;
-    ObjectNode* node = findMenuNode(path, kind);
     int64_t key = 1;
     if (has(itemOrder)) {
         uint8_t op = argOp[argPos[itemOrder]];
@@ -213,13 +224,10 @@ int cmdMenuShow()
 
 int cmdMenuDelete()
 {
-    if (evaluateArguments(slotMenuDelete) != 0)
-        return -1;
     char path[objectPathCapacity];
-    int kind = commandPath(path, sizeof path);
-    if (kind < 0)
+    ObjectNode* node = nullptr;
+    if (menuCommandTarget(slotMenuDelete, path, node) < 0)
         return -1;
-    ObjectNode* node = findMenuNode(path, kind);
     // The root is the tree's own and stays.
     if (!node || node == menuRoot)
         return 0;

@@ -23,6 +23,7 @@
 #include "present/present_settings.h"
 #include "present/presenter.h"
 #include "present/window_record.h"
+#include "x11_fixture.h"
 
 namespace {
 
@@ -55,15 +56,9 @@ bool player(MenuInput& in)
 
 TEST(X11Menu, PopupIsShownChosenByKeysAndTheCommandDelivered)
 {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    engineOptions = EngineOptions{};
-    messageBoxSetHeadless(true);
-    resetReports();
-    makeWindowRecords();
-    screenWidth = clientWidth = 320;
-    screenHeight = clientHeight = 240;
-    setWindowTitle(windowRecords[0], "MOVANE menu test");
+    prepareX11MainWindow(320, 240, "MOVANE menu test");
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(openMainWindow(), 0);
     WindowRecord& main = windowRecords[0];
     PixelBuffer picture{};

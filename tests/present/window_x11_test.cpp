@@ -28,6 +28,7 @@
 #include "present/window_commands.h"
 #include "present/window_record.h"
 #include "present/window_shape.h"
+#include "x11_fixture.h"
 
 namespace {
 
@@ -222,17 +223,11 @@ ShownPicture* resolve(const char* name) { return std::strcmp(name, "SUB") == 0 ?
 
 TEST(X11Window, OpensShowsResizesGoesFullScreenAndHasSubWindows)
 {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    engineOptions = EngineOptions{};
-    messageBoxSetHeadless(true);
-    resetReports();
-    makeWindowRecords();
+    prepareX11MainWindow(320, 240, "MOVANE x11 test");
+    if (HasFatalFailure())
+        return;
     presentSettings.mainResizable = 1;
     presentSettings.changeDisplayMode = 0;
-    screenWidth = clientWidth = 320;
-    screenHeight = clientHeight = 240;
-    setWindowTitle(windowRecords[0], "MOVANE x11 test");
     ASSERT_EQ(openMainWindow(), 0);
     WindowRecord& main = windowRecords[0];
 
@@ -330,16 +325,10 @@ void fillColour(PixelBuffer& p, uint32_t colour)
 
 TEST(X11Window, ShapeStackingAndMaximizeBox)
 {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    engineOptions = EngineOptions{};
-    messageBoxSetHeadless(true);
-    resetReports();
-    makeWindowRecords();
+    prepareX11MainWindow(200, 100, "MOVANE shaped");
+    if (HasFatalFailure())
+        return;
     presentSettings.mainResizable = 1;
-    screenWidth = clientWidth = 200;
-    screenHeight = clientHeight = 100;
-    setWindowTitle(windowRecords[0], "MOVANE shaped");
     XDump rootBefore;
     ASSERT_TRUE(xwd("-root", rootBefore));
     ASSERT_EQ(openMainWindow(), 0);
