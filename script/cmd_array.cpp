@@ -186,6 +186,17 @@ int stringOperations()
 
 bool oneDimensional(const VariableRecord& v) { return v.dimensionCount <= 1; }
 
+// Moves the elements after index i of one array of `last + 1` one place towards the
+// end (insert) or moves them onto index i (erase).
+template <typename Element>
+void shiftOne(Element* elements, int64_t i, int64_t last, bool insert)
+{
+    if (insert)
+        std::memmove(elements + i + 1, elements + i, size_t(last - i) * sizeof(Element));
+    else
+        std::memmove(elements + i, elements + i + 1, size_t(last - i) * sizeof(Element));
+}
+
 // Moves elements of a one-dimensional array by one place: towards the end from
 // index i (insert) or towards the start onto index i (erase); the freed place gets
 // the type's empty value.
@@ -197,17 +208,11 @@ void shiftElements(VariableRecord& v, int64_t i, bool insert)
     int64_t emptyAt = insert ? i : last;
     switch (v.valueType) {
     case valueTypeInteger:
-        if (insert)
-            std::memmove(v.integers + i + 1, v.integers + i, size_t(last - i) * sizeof(int64_t));
-        else
-            std::memmove(v.integers + i, v.integers + i + 1, size_t(last - i) * sizeof(int64_t));
+        shiftOne(v.integers, i, last, insert);
         v.integers[emptyAt] = 0;
         break;
     case valueTypeReal:
-        if (insert)
-            std::memmove(v.reals + i + 1, v.reals + i, size_t(last - i) * sizeof(double));
-        else
-            std::memmove(v.reals + i, v.reals + i + 1, size_t(last - i) * sizeof(double));
+        shiftOne(v.reals, i, last, insert);
         v.reals[emptyAt] = 0;
         break;
     default: {
@@ -215,13 +220,8 @@ void shiftElements(VariableRecord& v, int64_t i, bool insert)
         int64_t dropped = insert ? last : i;
         char* buffer = v.texts[dropped];
         uint32_t capacity = v.capacities[dropped];
-        if (insert) {
-            std::memmove(v.texts + i + 1, v.texts + i, size_t(last - i) * sizeof(char*));
-            std::memmove(v.capacities + i + 1, v.capacities + i, size_t(last - i) * sizeof(uint32_t));
-        } else {
-            std::memmove(v.texts + i, v.texts + i + 1, size_t(last - i) * sizeof(char*));
-            std::memmove(v.capacities + i, v.capacities + i + 1, size_t(last - i) * sizeof(uint32_t));
-        }
+        shiftOne(v.texts, i, last, insert);
+        shiftOne(v.capacities, i, last, insert);
         v.texts[emptyAt] = buffer;
         v.capacities[emptyAt] = capacity;
         buffer[0] = 0;

@@ -71,8 +71,7 @@ int deviceBlockOf(uint32_t n)
 
 bool storedScalar(uint32_t n)
 {
-    return n == 15 || (n >= 117 && n <= 120) || n == 132 || (n >= 144 && n <= 146) || (n >= 147 && n <= 275) ||
-           (n >= 281 && n <= 409);
+    return n == 145 || n == 146 || (n >= 147 && n <= 275) || (n >= 281 && n <= 409);
 }
 
 // An indirect element: high word the variable number, low word the element.
@@ -351,7 +350,7 @@ double realOperation(uint8_t op, double current, double value)
 
 bool systemVariableWritable(uint32_t n)
 {
-    return storedScalar(n) || deviceBlockOf(n) >= 0 || (n >= 50 && n <= 54) || n == 122 || n == 123 || n == 128 ||
+    return storedScalar(n) || windowValueOf(n) || n == 15 || deviceBlockOf(n) >= 0 || (n >= 50 && n <= 54) || n == 122 || n == 123 || n == 128 ||
            n == 131;
 }
 
