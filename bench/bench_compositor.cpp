@@ -42,6 +42,8 @@ void setUpBlending()
     if (!done) {
         chooseBlendKernels();
         buildBlendTables();
+        installBlendKernels();
+        registerBlendJobs();
         done = true;
     }
 }

@@ -16,7 +16,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
-#include "engine/roots.h"
+#include "shell/roots.h"
 #include "engine/scheduler.h"
 #include "script/script_files.h"
 

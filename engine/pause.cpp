@@ -5,7 +5,6 @@
 
 #include "engine/engine_state.h"
 #include "engine/scheduler.h"
-#include "engine/subsystem_hooks.h"
 #include "platform/clock.h"
 
 std::atomic<uint8_t> runWhileInactive{1};
@@ -63,7 +62,7 @@ void updatePauseState()
         leaveInactivePause();
         return;
     }
-    bool active = mainWindowActive() != 0;
+    bool active = !schedulerHooks.windowActive || schedulerHooks.windowActive() != 0;
     bool paused = pausedFlag.load() != 0;
     if (!active && !paused)
         enterInactivePause();
@@ -78,15 +77,15 @@ int pauseGate()
         // The script thread owns no window: the main thread keeps pumping for it, and
         // handles the window's events only while this thread waits as in its pacing,
         // so the activation that ends the pause can arrive.
-        if (!scriptThreadMode)
-            drainMessages();
+        if (!scriptThreadMode && schedulerHooks.pumpMessages)
+            schedulerHooks.pumpMessages();
         if (!runningFlag.load() || stopFlag.load())
             return 1;
-        if (scriptThreadMode)
-            enterPresentationWait();
+        if (scriptThreadMode && schedulerHooks.enterWait)
+            schedulerHooks.enterWait();
         clockSleepMillis(pausePollMillis);
-        if (scriptThreadMode)
-            leavePresentationWait();
+        if (scriptThreadMode && schedulerHooks.leaveWait)
+            schedulerHooks.leaveWait();
     }
     TaskRecord* task = currentTask;
     int array = (runWhileInactive.load() || !pausedFlag.load()) ? 1 : 0;

@@ -109,13 +109,6 @@ void resetTimeBases(uint32_t now);
 // Adds a pause of that many milliseconds to the running bases (caller holds engineLock).
 void shiftRunningTimeBases(uint32_t pausedMillis);
 
-// --frames N: frameTick returns 1 once frameCount reaches it; -1 = no limit.
-extern int64_t frameLimit;
-
-// The main loop: runs until runningFlag is cleared.
-void runMainLoop();
-// One frame; nonzero when the engine must close (the caller then calls requestClose).
-int frameTick();
 // Walks a group's children; returns 0 (a stop request travels through stopFlag).
 // The walk goes by position from the last child down, looked up afresh after any
 // change of the list: a task may end itself or any sibling during its turn, and when
@@ -133,20 +126,18 @@ void updatePauseState();
 // Enter and leave the pause directly (the window layer, while the caption is held).
 void enterInactivePause();
 void leaveInactivePause();
-// Takes every waiting window-system message (in scriptThreadMode only while the
-// presentation is idle); the quit message clears runningFlag and sets stopFlag.
-// An activation request from a second instance raises the window.
-void drainMessages();
-// Sets stopFlag and asks window 0 to close; without a window it posts the quit itself.
-void requestClose();
-// The main loop ended because a report stopped the engine (not a close request).
-bool runEndedByReport();
-// Body of the script thread in scriptThreadMode.
-void scriptThreadMain();
-// Starts / joins the script thread; its state byte: -1 not started, 0 running, 9 ended.
-int startScriptThread();
-void joinScriptThread();
+// The script thread's state byte (under engineLock): -1 not started, 0 running,
+// 9 ended. Set by the script thread's body in the shell.
 int8_t scriptThreadState();
+void setScriptThreadState(int8_t state);
 
-// Clears all scheduler state (tests; start-up).
-void resetScheduler();
+// What the scheduler needs from the layers above it, filled by the shell at start-up.
+// Unset entries do nothing, and an unset windowActive counts the window as active.
+struct SchedulerHooks {
+    uint8_t (*windowActive)() = nullptr;    // the active byte of window 0
+    void (*pumpMessages)() = nullptr;       // the main loop's message drain (pauseGate)
+    void (*enterWait)() = nullptr;          // script-thread mode: waiting outside the pacing
+    void (*leaveWait)() = nullptr;
+    void (*resetMessageText)() = nullptr;   // a task with clearTextPending is visited
+};
+extern SchedulerHooks schedulerHooks;

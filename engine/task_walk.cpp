@@ -3,12 +3,12 @@
 // position, looked up afresh after any change of the child list, so a task that
 // removes itself or a sibling shifts the rest instead of leaving a dangling pointer.
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
 #include "engine/scheduler.h"
-#include "engine/subsystem_hooks.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/message_box.h"
@@ -26,6 +26,23 @@ uint8_t debugMode = 0;
 uint64_t handlerCallCount = 0;
 uint8_t cornerMask = 0;
 CursorReader cornerCursorReader = desktopCursor;
+SchedulerHooks schedulerHooks;
+
+namespace {
+int8_t scriptThreadStateByte = -1;  // under engineLock
+}
+
+int8_t scriptThreadState()
+{
+    std::lock_guard<std::recursive_mutex> hold(engineLock);
+    return scriptThreadStateByte;
+}
+
+void setScriptThreadState(int8_t state)
+{
+    std::lock_guard<std::recursive_mutex> hold(engineLock);
+    scriptThreadStateByte = state;
+}
 
 namespace {
 
@@ -96,7 +113,8 @@ void runTask(ObjectNode* node, TaskRecord* task)
     task->passStamp = passCount;
     if (task->clearTextPending) {
         task->clearTextPending = 0;
-        resetMessageTextBuffer();
+        if (schedulerHooks.resetMessageText)
+            schedulerHooks.resetMessageText();
     }
     if (task->frameWait != 0)
         --task->frameWait;

@@ -115,7 +115,6 @@ const PrimitiveSet* primitiveSetFor(KernelLevel level)
 void installBlendKernels()
 {
     fillTables(primitives, blendKernels);
-    registerBlendJobs();
 }
 
 bool kernelTablesFor(KernelLevel level, KernelTables& tables)

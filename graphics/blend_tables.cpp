@@ -89,7 +89,6 @@ void buildBlendTables()
         for (int s = 0; s < 256; ++s)
             for (int d = 0; d < 256; ++d)
                 blendTables[mode][s][d] = uint8_t(blendByte(mode, s, d));
-    installBlendKernels();
 }
 
 int32_t maskWeight(int index, int32_t maskLevel, int32_t maskSoftness, int32_t opacity)

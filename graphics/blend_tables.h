@@ -42,8 +42,8 @@ inline int multiplyDiv255(int a, int b) { return multiplyTable[a][b + 255]; }
 // a weight of 1 or less leaves the destination pixel unchanged.
 extern int32_t maskWeightTable[256];
 
-// Fills the multiply table and the 19 blend tables, then installs the kernel tables
-// of the primitive set chosen by chooseBlendKernels(). Start-up, before the first frame.
+// Fills the multiply table and the 19 blend tables. Start-up, before the kernels are
+// installed (graphics_steps.cpp).
 void buildBlendTables();
 
 // Rebuilds maskWeightTable for a layer's mask level, softness and opacity.

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 
 constexpr int32_t neutralColourTone = 0x808080;
 constexpr int32_t neutralSaturation = 128;

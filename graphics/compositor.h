@@ -8,7 +8,7 @@
 #include <span>
 
 #include "graphics/colour_process.h"
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 
 // Inclusive rectangle; empty when left > right or top > bottom.
 struct PixelRect {
@@ -77,5 +77,5 @@ int drawLayer(PixelBuffer& target, const PixelRect& area, const ComposeLayer& la
 int composeLayers(PixelBuffer& target, const PixelRect& area, std::span<const ComposeLayer> layers, uint64_t frame,
                   bool clearUncovered = true);
 
-// Names the workers' routines for the four compositing job codes (with the kernels).
+// Names the workers' routines for the four compositing job codes (start-up).
 void registerBlendJobs();

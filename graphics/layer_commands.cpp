@@ -9,7 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/message_box.h"
 #include "engine/report.h"
-#include "engine/subsystem_hooks.h"
+#include "graphics/graphics_steps.h"
 #include "formats/sjis.h"
 #include "graphics/layer_record.h"
 #include "graphics/layer_view.h"

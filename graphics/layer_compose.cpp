@@ -6,7 +6,7 @@
 
 #include "engine/report.h"
 #include "engine/scheduler.h"
-#include "engine/subsystem_hooks.h"
+#include "graphics/graphics_steps.h"
 #include "engine/engine_state.h"
 #include "graphics/blend_kernels.h"
 #include "graphics/layer_record.h"
@@ -269,11 +269,4 @@ void updateLayerTree()
 {
     for (LayerView* v = views; v; v = v->next)
         syncView(*v);
-}
-
-int composeWindows()
-{
-    if (composeAllWindows() < 0)
-        return 1;
-    return stopFlag.load() ? 1 : 0;
 }

@@ -8,7 +8,7 @@
 
 #include "engine/object_tree.h"
 #include "engine/report.h"
-#include "engine/subsystem_hooks.h"
+#include "graphics/graphics_steps.h"
 #include "graphics/layer_record.h"
 #include "graphics/layer_view.h"
 #include "script/compiled_config.h"
@@ -285,6 +285,5 @@ int attachLayerRootRecords(ObjectNode* root, ObjectNode* w0)
     replaceLayerPicture(*set, buf);
     markLayerWhole(*set);
     std::strcpy(layerGroupPath, "W0");
-    installLayerHooks();
     return showLayerSetInWindow(0, w0);
 }

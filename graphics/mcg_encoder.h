@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "graphics/mcg_format.h"
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 
 struct McgEncodeOptions {
     int32_t method = mcgBlock;

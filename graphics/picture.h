@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 #include "resource/file_request.h"
 
 // One image of a GIF file, kept beside the picture (only frame 0 is drawn into it).

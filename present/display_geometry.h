@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 #include "platform/video.h"
 #include "platform/window.h"
 

@@ -1,7 +1,7 @@
 // Making and closing the engine's windows: the four records at start-up, the main
 // window, the host window of any record, the show at the first frame, the close
 // message and shutdown. The start-up, frame tick and shutdown of the engine call these
-// (through engine/subsystem_hooks.cpp).
+// (through present_steps.cpp).
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "engine/report.h"
-#include "engine/subsystem_hooks.h"
+#include "present/present_steps.h"
 #include "platform/menu_input.h"
+#include "present/menu_build.h"
 #include "present/menu_draw.h"
 #include "present/menu_popup_run.h"
 #include "present/window_procedure.h"

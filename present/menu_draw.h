@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 #include "present/menu_popup.h"
 
 struct HostFont;

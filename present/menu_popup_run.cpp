@@ -6,19 +6,22 @@
 #include <cstring>
 
 #include "engine/engine_state.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/object_tree.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/window.h"
 #include "platform/video.h"
 #include "present/display_geometry.h"
 #include "present/menu_bar.h"
+#include "present/menu_build.h"
 #include "present/menu_draw.h"
 #include "present/menu_popup.h"
 #include "present/menu_set.h"
 #include "present/presenter.h"
 #include "present/window_procedure.h"
+#include "present/present_steps.h"
 #include "present/window_record.h"
+#include "script/cmd_menu.h"
 
 PopupInputSource popupInputSource = hostTakeMenuInput;
 
@@ -183,10 +186,26 @@ void showRequestedPopup()
 }
 }  // namespace
 
-// The frame tick's last drawing step: the requested popup, then the picture under the
-// menu bar (drawn for this frame's present) is put back before the next compose.
+void takeMenuShowRequest()
+{
+    if (!menuShowRequest.pending)
+        return;
+    menuShowRequest.pending = false;
+    popupMenuRequest.pending = false;  // the previous popup is discarded
+    const ObjectNode* group = menuRoot ? findNode(menuRoot, menuShowRequest.path, findAny) : nullptr;
+    if (!group || buildMenuSet(menuSets[menuSetPopup], group, true) != 0)
+        return;
+    int32_t x = 0, y = 0;
+    popupCursorPosition(x, y);
+    requestPopupMenu(menuSetPopup, x, y);
+}
+
+// The frame tick's last drawing step: the popup a script asked for, then the picture
+// under the menu bar (drawn for this frame's present) is put back before the next
+// compose.
 void runPopupMenuRequest()
 {
+    takeMenuShowRequest();
     showRequestedPopup();
     restoreMenuBarArea();
 }

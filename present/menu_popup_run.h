@@ -27,4 +27,8 @@ void popupCursorPosition(int32_t& x, int32_t& y);
 using PopupInputSource = bool (*)(MenuInput& input);
 extern PopupInputSource popupInputSource;
 
-// runPopupMenuRequest (engine/subsystem_hooks.h) runs the pending request, if any.
+// The show command's request (script/cmd_menu.h) becomes a popup request of the popup
+// set, built from the menu tree as it stands now at the pointer's position. A group
+// that no longer exists, or needs more menus than a set holds, shows nothing.
+// runPopupMenuRequest (present_steps.h) takes it up, then runs the popup request.
+void takeMenuShowRequest();

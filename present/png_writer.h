@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 
 // Writes the picture to a host path. 0, or -1 when the file cannot be written.
 int writePngFile(const std::string& hostPath, const PixelBuffer& picture, bool withAlpha);

@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 
 // The tables and pictures of one scaling; the argument block of a band.
 struct ScaleJob {

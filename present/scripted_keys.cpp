@@ -2,7 +2,7 @@
 // key reaches window 0 as a key-down would, so a headless run can drive a title's
 // key handling and a test can watch what it does.
 #include "engine/options.h"
-#include "engine/subsystem_hooks.h"
+#include "present/present_steps.h"
 #include "present/window_record.h"
 
 void pressScriptedKeys(uint64_t frame)

@@ -5,7 +5,7 @@
 
 #include "engine/message_box.h"
 #include "formats/sjis.h"
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 #include "present/window_thread.h"
 
 TrayIconState trayIcon;

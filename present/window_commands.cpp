@@ -7,7 +7,7 @@
 #include "engine/engine_state.h"
 #include "engine/message_box.h"
 #include "engine/report.h"
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 #include "platform/textconv.h"
 #include "platform/window.h"
 #include "present/display_geometry.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 #include "platform/video.h"
 
 struct HostWindow;

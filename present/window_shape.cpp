@@ -1,7 +1,7 @@
 // Window shapes from pictures.
 #include "present/window_shape.h"
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 #include "platform/window.h"
 #include "present/window_record.h"
 

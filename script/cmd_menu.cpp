@@ -8,14 +8,10 @@
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
 #include "engine/report.h"
-#include "engine/subsystem_hooks.h"
 #include "formats/sjis.h"
-#include "present/menu_bar.h"
-#include "present/menu_draw.h"
-#include "present/menu_popup_run.h"
-#include "present/menu_set.h"
 #include "script/arguments.h"
 #include "script/command_catalogue_file.h"
+#include "script/script_steps.h"
 #include "script/variables.h"
 
 namespace {
@@ -114,6 +110,8 @@ int menuCommandTarget(int slot, char (&path)[objectPathCapacity], ObjectNode*& n
 }
 }  // namespace
 
+MenuShowRequest menuShowRequest;
+
 MenuRecord* menuRecordOf(const ObjectNode* node) { return node ? static_cast<MenuRecord*>(node->record) : nullptr; }
 
 int attachMenuRootRecords(ObjectNode* root, ObjectNode* m0)
@@ -131,9 +129,7 @@ int attachMenuRootRecords(ObjectNode* root, ObjectNode* m0)
 // Shutdown: the records go; the nodes go with the root trees.
 void destroyMenus()
 {
-    releaseMenuBar();
-    closeMenuFont();
-    resetMenuSets();
+    menuShowRequest.pending = false;
     if (!menuRoot)
         return;
     releaseRecordsBelow(menuRoot);
@@ -212,13 +208,9 @@ int cmdMenuShow()
     ObjectNode* group = findNode(menuRoot, path, findAny);
     if (!group || !has(showFlag) || value(showFlag) != 1)
         return 0;
-    MenuSet& set = menuSets[menuSetPopup];
-    popupMenuRequest.pending = false;  // the previous popup is discarded
-    if (buildMenuSet(set, group, true) != 0)
-        return 0;
-    int32_t x = 0, y = 0;
-    popupCursorPosition(x, y);
-    requestPopupMenu(menuSetPopup, x, y);
+    // A later show in the same frame replaces an earlier one.
+    std::memcpy(menuShowRequest.path, path, sizeof menuShowRequest.path);
+    menuShowRequest.pending = true;
     return 0;
 }
 

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/object_tree.h"
+
 struct ObjectNode;
-struct MenuSet;
 
 constexpr size_t menuCaptionCapacity = 261;
 
@@ -26,11 +27,13 @@ int cmdMenuShow();    // slot 63: show a group as a popup menu
 int cmdMenuDelete();  // slot 64: delete an item, or a group with its items
 int cmdMenuQuery();   // slot 65: read one value of an item into a variable
 
-// Fills set from a group's children: hidden items are left out, an empty caption is
-// a separator, a group with children gets a submenu. With popupRoot the set's root
-// holds the one item "MENUSET" whose submenu has the items. -1 when the items need
-// more menus than a set holds (the set is then cleared).
-int buildMenuSet(MenuSet& set, const ObjectNode* group, bool popupRoot);
+// A popup menu a script asked for (the show command), taken up at the end of the
+// frame by the presentation, which builds it from the tree as it then stands.
+struct MenuShowRequest {
+    bool pending = false;
+    char path[objectPathCapacity] = {};  // the group's path below the menu root
+};
+extern MenuShowRequest menuShowRequest;
 
 // The group of a menu name (resolved against the default group path), or null.
 const ObjectNode* findMenuGroup(const char* name);

@@ -6,8 +6,7 @@
 #include "engine/engine_state.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
-#include "engine/subsystem_hooks.h"
-#include "present/present_settings.h"
+#include "script/script_steps.h"
 #include "resource/file_request.h"
 #include "script/compiled_file.h"
 
@@ -111,7 +110,5 @@ int loadCompiledConfiguration()
     static_assert(sizeof soundExtensionOrder <= sizeof c.soundExtensionOrder);
     std::memcpy(pictureExtensionOrder, c.pictureExtensionOrder, sizeof pictureExtensionOrder);
     std::memcpy(soundExtensionOrder, c.soundExtensionOrder, sizeof soundExtensionOrder);
-    presentSettings.mainResizable = c.resizableWindow;
-    presentSettings.mainFramed = c.windowFrameStyle;
     return 0;
 }

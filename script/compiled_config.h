@@ -30,12 +30,12 @@ struct CompiledConfiguration {
 
 extern CompiledConfiguration compiledConfiguration;
 
-// loadCompiledConfiguration (declared with the other start-up steps in
-// engine/subsystem_hooks.h) loads mvbin\mvcfg.mbn into compiledConfiguration, taking
-// the desktop size from the system facts, and hands the settings to their owners:
-// screenWidth, screenHeight, scriptThreadMode, debugMode, the file lookup's
-// loose-first bytes and extension orders, and the main window's resizable and framed
-// flags. 0 or nonzero after a fatal report (901020 screen size or thread mode,
+// loadCompiledConfiguration (script_steps.h) loads mvbin\mvcfg.mbn into
+// compiledConfiguration, taking the desktop size from the system facts, and hands the
+// settings of the lower layers to their owners: screenWidth, screenHeight,
+// scriptThreadMode, debugMode, the file lookup's loose-first bytes and extension
+// orders. The subsystems above read theirs from compiledConfiguration in their own
+// start steps (the main window's resizable and framed flags). 0 or nonzero after a fatal report (901020 screen size or thread mode,
 // 901000 title too long, 104010 a file too short for its fields).
 // The checks and decoding alone, into config.
 int parseCompiledConfiguration(const uint8_t* data, size_t size, const char* fileName, int32_t desktopWidth,

@@ -10,7 +10,7 @@
 #include "engine/report.h"
 #include "formats/ini_file.h"
 #include "platform/hostfs.h"
-#include "engine/subsystem_hooks.h"
+#include "script/script_steps.h"
 #include "script/command_catalogue_file.h"
 #include "script/command_table.h"
 #include "script/expression.h"

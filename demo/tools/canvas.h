@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 
 struct Colour {
     int r, g, b, a = 255;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/appended_pack.h"
+#include "shell/appended_pack.h"
 #include "engine/engine_state.h"
-#include "engine/instance.h"
+#include "shell/instance.h"
 #include "engine/windows_version.h"
 #include "platform/hostfs.h"
 #include "platform/instance_lock.h"

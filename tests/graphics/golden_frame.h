@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 
 // Writes a picture as 8-bit RGBA PNG. Returns 0 or -1.
 int writePicturePng(const std::string& path, const PixelBuffer& picture);

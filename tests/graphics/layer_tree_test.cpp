@@ -5,7 +5,7 @@
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
 #include "engine/report.h"
-#include "engine/subsystem_hooks.h"
+#include "graphics/graphics_steps.h"
 #include "graphics/layer_record.h"
 #include "graphics/layer_view.h"
 #include "present/presenter.h"
@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         setUpBlending();
+        installLayerHooks();
         resetReports();
         stopFlag = 0;
         savedRoot = layerRoot;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/subsystem_hooks.h"
+#include "present/present_steps.h"
 #include "platform/font.h"
 #include "present/menu_bar.h"
 #include "present/menu_draw.h"

@@ -11,7 +11,7 @@
 #include "engine/engine_state.h"
 #include "engine/options.h"
 #include "engine/report.h"
-#include "engine/subsystem_hooks.h"
+#include "present/present_steps.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/message_box.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 #include "present/scalers.h"
 #include "present/worker_pool.h"
 

@@ -20,6 +20,7 @@
 #include "present/window_commands.h"
 #include "present/window_procedure.h"
 #include "present/window_thread.h"
+#include "shell/wiring.h"
 #include "present_fixture.h"
 
 namespace {
@@ -203,6 +204,7 @@ TEST(PacingHold, TheScriptThreadWaitsWhileTheMainThreadHoldsIt)
 // again: the main thread can only handle the activation while the script thread waits.
 TEST(PacingHold, TheInactivePauseOnTheScriptThreadEndsOnActivation)
 {
+    connectSubsystems();  // the pause reaches the window and the pacing through the shell's wiring
     scriptThreadMode = 1;
     scriptThreadRunning = [] { return true; };
     runningFlag.store(1);

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "engine/object_tree.h"
-#include "engine/subsystem_hooks.h"
+#include "present/present_steps.h"
+#include "script/script_steps.h"
+#include "present/menu_popup_run.h"
+#include "present/menu_build.h"
 #include "present/menu_bar.h"
 #include "present/menu_set.h"
 #include "script/cmd_menu.h"
@@ -30,6 +33,7 @@ struct MenuCommandsTest : ScriptFixture {
     }
     void TearDown() override
     {
+        releaseMenuSets();
         destroyMenus();
         deleteGroup(menuRoot);
         menuRoot = nullptr;
@@ -172,10 +176,13 @@ TEST_F(MenuCommandsTest, ShowBuildsThePopupFromVisibleItemsAndRequestsIt)
     ASSERT_EQ(item("pop/sub/deep", "Deep", 1, {intArg(6, 61)}), 0);
     ASSERT_EQ(item("pop/empty/", "Empty group", 7, {intArg(6, 7)}), 0);
 
-    // Only show = 1 shows.
+    // Only show = 1 shows; the request becomes a popup at the end of the frame.
     EXPECT_EQ(run(slotMenuShow, {textArg(0, "pop/"), intArg(1, 2)}), 0);
-    EXPECT_FALSE(popupMenuRequest.pending);
+    EXPECT_FALSE(menuShowRequest.pending);
     EXPECT_EQ(run(slotMenuShow, {textArg(0, "pop/"), intArg(1, 1)}), 0);
+    EXPECT_TRUE(menuShowRequest.pending);
+    takeMenuShowRequest();
+    EXPECT_FALSE(menuShowRequest.pending);
     EXPECT_TRUE(popupMenuRequest.pending);
     EXPECT_EQ(popupMenuRequest.set, menuSetPopup);
 
@@ -202,6 +209,7 @@ TEST_F(MenuCommandsTest, ShowBuildsThePopupFromVisibleItemsAndRequestsIt)
     // A missing group shows nothing and leaves the request alone.
     resetMenuSets();
     EXPECT_EQ(run(slotMenuShow, {textArg(0, "nothing/"), intArg(1, 1)}), 0);
+    takeMenuShowRequest();
     EXPECT_FALSE(popupMenuRequest.pending);
     EXPECT_EQ(firstMessage(), 0);
 }

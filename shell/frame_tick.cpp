@@ -3,7 +3,11 @@
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
 #include "engine/scheduler.h"
-#include "engine/subsystem_hooks.h"
+#include "graphics/graphics_steps.h"
+#include "input/input_steps.h"
+#include "media/media_steps.h"
+#include "present/present_steps.h"
+#include "shell/main_loop.h"
 
 int64_t frameLimit = -1;
 

@@ -1,4 +1,4 @@
-#include "engine/appended_pack.h"
+#include "shell/appended_pack.h"
 
 #include <cstring>
 

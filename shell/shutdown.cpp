@@ -2,8 +2,13 @@
 // libraries are released, in the fixed order.
 #include "engine/engine_state.h"
 #include "engine/scheduler.h"
-#include "engine/startup.h"
-#include "engine/subsystem_hooks.h"
+#include "shell/startup.h"
+#include "media/media_steps.h"
+#include "persist/persist_steps.h"
+#include "present/present_steps.h"
+#include "script/script_steps.h"
+#include "shell/main_loop.h"
+#include "sound/sound_steps.h"
 #include "platform/clock.h"
 
 void shutdownEngine()
@@ -23,9 +28,9 @@ void shutdownEngine()
     releaseGpuRenderer();
     releaseMoviePlayers();
     releaseSoundDevice();
+    releaseMenuSets();
     destroyMenus();
     restoreDisplayMode();
     releaseSaveBlocks();
     destroyMenuBar();
-    unloadOptionalLibraries();
 }

@@ -1,11 +1,13 @@
-#include "engine/roots.h"
+#include "shell/roots.h"
 
 #include <cstring>
 
 #include "engine/object_tree.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
-#include "engine/subsystem_hooks.h"
+#include "graphics/graphics_steps.h"
+#include "script/script_steps.h"
+#include "sound/sound_steps.h"
 
 namespace {
 constexpr int messageOutOfMemory = 100010;

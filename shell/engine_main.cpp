@@ -1,7 +1,7 @@
 // The entry point: options, the single-instance guard, the title folder or the pack
 // appended to the runtime, start-up, the main loop, shutdown, and the self-restart.
 // Every exit after the per-runtime lock is taken releases the locks.
-#include "engine/engine_main.h"
+#include "shell/engine_main.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/appended_pack.h"
+#include "shell/appended_pack.h"
 #include "engine/engine_state.h"
-#include "engine/instance.h"
+#include "shell/instance.h"
 #include "engine/message_box.h"
 #include "engine/options.h"
 #include "engine/scheduler.h"
-#include "engine/startup.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
 #include "engine/trace.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"

@@ -1,5 +1,7 @@
 // Menu sets from groups of the menu tree. Each group with children takes the next free
 // menu of the set, so nesting is bounded by the set's size, not by the tree's depth.
+#include "present/menu_build.h"
+
 #include "engine/object_tree.h"
 #include "present/menu_set.h"
 #include "script/cmd_menu.h"

@@ -5,10 +5,12 @@
 #include <thread>
 
 #include "engine/engine_state.h"
-#include "engine/instance.h"
+#include "shell/instance.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
-#include "engine/subsystem_hooks.h"
+#include "input/input_steps.h"
+#include "present/present_steps.h"
+#include "shell/main_loop.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 
@@ -22,14 +24,6 @@ void noteStopCause()
 {
     if (stopFlag.load() && !closeRequested.load() && reportCount() > 0)
         endedByReport.store(true);
-}
-
-int8_t scriptThreadStateByte = -1;  // under engineLock
-
-void setScriptThreadState(int8_t state)
-{
-    std::lock_guard<std::recursive_mutex> hold(engineLock);
-    scriptThreadStateByte = state;
 }
 
 // The quit message: the loop ends, and a frame tick still running (on the script
@@ -105,12 +99,6 @@ int startScriptThread()
     setScriptThreadState(0);
     scriptThread = std::thread(scriptThreadMain);
     return 0;
-}
-
-int8_t scriptThreadState()
-{
-    std::lock_guard<std::recursive_mutex> hold(engineLock);
-    return scriptThreadStateByte;
 }
 
 void joinScriptThread()

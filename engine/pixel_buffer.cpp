@@ -1,4 +1,4 @@
-#include "graphics/pixel_buffer.h"
+#include "engine/pixel_buffer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Instance names and locks. The locks are lock files held with flock (the system frees
 // them with the process); the activation request is a datagram to the instance name.
-#include "engine/instance.h"
+#include "shell/instance.h"
 
 #include "engine/engine_state.h"
 #include "formats/sjis.h"

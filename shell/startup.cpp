@@ -1,8 +1,8 @@
 // startEngine: brings the subsystems up in their fixed order, from the command line to
 // the first frame. Each step is done here, by its stand-in on this platform, or by the
-// owning subsystem (subsystem_hooks.h). To fail is to return -1; a failure of the
-// system scripts after the window exists returns 1.
-#include "engine/startup.h"
+// owning subsystem through its steps face (<subsystem>/<subsystem>_steps.h). To fail is
+// to return -1; a failure of the system scripts after the window exists returns 1.
+#include "shell/startup.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +11,12 @@
 
 #include "engine/engine_state.h"
 #include "engine/error_dialog.h"
-#include "engine/instance.h"
+#include "shell/instance.h"
 #include "engine/message_box.h"
 #include "engine/options.h"
 #include "engine/report.h"
-#include "engine/roots.h"
+#include "shell/roots.h"
 #include "engine/scheduler.h"
-#include "engine/subsystem_hooks.h"
 #include "engine/trace.h"
 #include "engine/windows_version.h"
 #include "formats/sjis.h"
@@ -27,10 +26,20 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/textconv.h"
+#include "devsupport/devsupport_steps.h"
+#include "graphics/graphics_steps.h"
+#include "input/input_steps.h"
+#include "media/media_steps.h"
+#include "persist/persist_steps.h"
+#include "present/present_steps.h"
+#include "script/script_steps.h"
+#include "sound/sound_steps.h"
 #include "resource/block_compression.h"
 #include "resource/pack_index.h"
 #include "script/compiled_config.h"
-#include "script/script_files.h"
+#include "resource/resource_steps.h"
+#include "shell/main_loop.h"
+#include "shell/wiring.h"
 
 uint8_t startEndedBySpecialMode = 0;
 uint8_t soundDeviceOpen = 0;
@@ -159,6 +168,7 @@ std::tm localTimeNow()
 int startEngine()
 {
     startEndedBySpecialMode = 0;
+    connectSubsystems();
     fillArgSlots();
     if (loadEngineConfiguration() != 0)
         return -1;
@@ -249,7 +259,7 @@ int startEngine()
         requestClose();
         return 1;
     }
-    if (startWorkerThreads() != 0)
+    if (startWorkerThreads(configuredWorkerMaximum()) != 0)
         return -1;
     if (startSoundThread() != 0)
         return -1;

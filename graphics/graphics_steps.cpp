@@ -1,0 +1,21 @@
+// The graphics steps under the names the shell calls them by. The start step does its
+// wiring in the open, in order, so no step silently starts the next.
+#include "graphics/graphics_steps.h"
+
+#include "graphics/blend_kernels.h"
+#include "graphics/blend_tables.h"
+#include "graphics/compositor.h"
+#include "graphics/layer_view.h"
+
+void selectBlendRoutines() { chooseBlendKernels(); }
+
+void buildFixedGraphicsTables()
+{
+    buildBlendTables();
+    installBlendKernels();
+    registerBlendJobs();
+    installLayerHooks();
+}
+
+// WebP is linked into the runtime, so there is nothing to load.
+int loadPictureLibraries() { return 0; }

@@ -1,0 +1,20 @@
+// The graphics subsystem's steps, in the order the shell calls them: the blend routines
+// by processor features, then the fixed tables and the compositor's wiring, the layer
+// root's records with the root trees, and the layer update of every frame.
+#pragma once
+
+struct ObjectNode;
+
+// Picks the blend primitives for this processor.
+void selectBlendRoutines();
+// The blend lookup tables, then the kernels over the chosen primitives, then the
+// compositor's jobs in the worker pool, then the presenter's composer and the window
+// commands' set resolver. After selectBlendRoutines.
+void buildFixedGraphicsTables();
+// Records of the layer root and of layer set "W0" (a screen-sized layer shown by
+// window object 0). 0, or -1 after a report.
+int attachLayerRootRecords(ObjectNode* root, ObjectNode* w0);
+// The optional picture libraries (WebP); 0 also when one is absent.
+int loadPictureLibraries();
+// Once per frame, after the task walk: the windows' views take the sets' state.
+void updateLayerTree();

@@ -1,0 +1,16 @@
+// The persistence subsystem's steps, in the order the shell calls them: the engine
+// configuration before anything else, the save bookkeeping before the first frame,
+// the pending save blocks at shutdown.
+#pragma once
+
+// Reads the engine configuration and the per-user settings and builds the save folder.
+// 0, or -1 after a report.
+int loadEngineConfiguration();
+// The worker maximum of the engine configuration: 4, or 1 when it asks for one worker.
+int configuredWorkerMaximum();
+// Whether save data is compressed (on by default): the block compressor is then required.
+bool saveDataCompressionEnabled();
+// Clears the save-data bookkeeping tables (before the first frame).
+void clearSaveBookkeeping();
+// Releases pending save blocks (shutdown).
+void releaseSaveBlocks();
