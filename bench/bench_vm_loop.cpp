@@ -16,9 +16,9 @@
 
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
-#include "shell/roots.h"
 #include "engine/scheduler.h"
 #include "script/script_files.h"
+#include "shell/roots.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "graphics/colour_process.h"
 #include "engine/pixel_buffer.h"
+#include "graphics/colour_process.h"
 
 // Inclusive rectangle; empty when left > right or top > bottom.
 struct PixelRect {

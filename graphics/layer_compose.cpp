@@ -4,11 +4,11 @@
 #include <new>
 #include <vector>
 
+#include "engine/engine_state.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
-#include "graphics/graphics_steps.h"
-#include "engine/engine_state.h"
 #include "graphics/blend_kernels.h"
+#include "graphics/graphics_steps.h"
 #include "graphics/layer_record.h"
 #include "graphics/layer_view.h"
 #include "present/presenter.h"

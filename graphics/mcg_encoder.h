@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/mcg_format.h"
 #include "engine/pixel_buffer.h"
+#include "graphics/mcg_format.h"
 
 struct McgEncodeOptions {
     int32_t method = mcgBlock;

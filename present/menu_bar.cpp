@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "engine/report.h"
-#include "present/present_steps.h"
 #include "platform/menu_input.h"
 #include "present/menu_build.h"
 #include "present/menu_draw.h"
 #include "present/menu_popup_run.h"
+#include "present/present_steps.h"
 #include "present/window_procedure.h"
 #include "present/window_record.h"
 #include "script/cmd_menu.h"

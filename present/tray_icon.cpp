@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/message_box.h"
-#include "formats/sjis.h"
 #include "engine/pixel_buffer.h"
+#include "formats/sjis.h"
 #include "present/window_thread.h"
 
 TrayIconState trayIcon;

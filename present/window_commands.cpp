@@ -6,8 +6,8 @@
 
 #include "engine/engine_state.h"
 #include "engine/message_box.h"
-#include "engine/report.h"
 #include "engine/pixel_buffer.h"
+#include "engine/report.h"
 #include "platform/textconv.h"
 #include "platform/window.h"
 #include "present/display_geometry.h"

@@ -6,9 +6,9 @@
 #include "engine/engine_state.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
-#include "script/script_steps.h"
 #include "resource/file_request.h"
 #include "script/compiled_file.h"
+#include "script/script_steps.h"
 
 CompiledConfiguration compiledConfiguration = {};
 

@@ -10,12 +10,12 @@
 #include "engine/report.h"
 #include "formats/ini_file.h"
 #include "platform/hostfs.h"
-#include "script/script_steps.h"
 #include "script/command_catalogue_file.h"
 #include "script/command_table.h"
 #include "script/expression.h"
 #include "script/script_file_parsers.h"
 #include "script/script_files.h"
+#include "script/script_steps.h"
 
 namespace {
 

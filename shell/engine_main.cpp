@@ -9,14 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/appended_pack.h"
 #include "engine/engine_state.h"
-#include "shell/instance.h"
 #include "engine/message_box.h"
 #include "engine/options.h"
 #include "engine/scheduler.h"
-#include "shell/main_loop.h"
-#include "shell/startup.h"
 #include "engine/trace.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -25,6 +21,10 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "resource/pack_index.h"
+#include "shell/appended_pack.h"
+#include "shell/instance.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
 
 namespace {
 

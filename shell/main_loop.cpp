@@ -5,14 +5,14 @@
 #include <thread>
 
 #include "engine/engine_state.h"
-#include "shell/instance.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
 #include "input/input_steps.h"
-#include "present/present_steps.h"
-#include "shell/main_loop.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
+#include "present/present_steps.h"
+#include "shell/instance.h"
+#include "shell/main_loop.h"
 
 namespace {
 std::thread scriptThread;

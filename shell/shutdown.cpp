@@ -2,14 +2,14 @@
 // libraries are released, in the fixed order.
 #include "engine/engine_state.h"
 #include "engine/scheduler.h"
-#include "shell/startup.h"
 #include "media/media_steps.h"
 #include "persist/persist_steps.h"
+#include "platform/clock.h"
 #include "present/present_steps.h"
 #include "script/script_steps.h"
 #include "shell/main_loop.h"
+#include "shell/startup.h"
 #include "sound/sound_steps.h"
-#include "platform/clock.h"
 
 void shutdownEngine()
 {
