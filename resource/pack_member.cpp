@@ -10,6 +10,7 @@
 
 #include "engine/report.h"
 #include "engine/trace.h"
+#include "formats/bytes.h"
 #include "formats/hash.h"
 #include "formats/pack_format.h"
 #include "formats/pack_repair.h"
@@ -105,7 +106,7 @@ int repairMember(const PackFile& pack, uint64_t recordPosition, uint8_t* data, u
     uint8_t head[packRepairHeadSize];
     if (pack.readAt(recordPosition, head, sizeof head) != 0)
         return -1;
-    uint32_t parityLength = packRead32(head), blockCount = packRead32(head + 4);
+    uint32_t parityLength = readLe32(head), blockCount = readLe32(head + 4);
     // Only a record that fits this member is used: one 1024-byte parity block and
     // one check per block of the data.
     if (parityLength != packRepairBlockSize || blockCount != packRepairBlockCount(length))

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/bytes.h"
 #include "formats/hash.h"
 #include "formats/pack_repair.h"
 #include "formats/sjis.h"
@@ -235,7 +236,7 @@ int toolVerify(int argc, char** argv)
     for (const ToolMember& m : members) {
         std::string shown = sjisToUtf8Lossy(m.name);
         uint8_t head[packRepairHeadSize] = {};
-        if (pack.readAt(m.layout.dataOffset + m.layout.storedLength, head, sizeof head) != 0 || packRead32(head) == 0)
+        if (pack.readAt(m.layout.dataOffset + m.layout.storedLength, head, sizeof head) != 0 || readLe32(head) == 0)
             ++unprotected;
         // The checksum of every member, zlib ones included (the runtime tests those
         // only when they fail to inflate).
