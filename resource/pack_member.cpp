@@ -1,6 +1,7 @@
 // Member loading. Lengths come from the index, which checked them against the pack
 // when it was built; the file may have changed since, so they are checked again
 // against the pack as it is now.
+#include "formats/bytes.h"
 #include "resource/pack_member.h"
 
 #include <zlib.h>
@@ -10,7 +11,6 @@
 
 #include "engine/report.h"
 #include "engine/trace.h"
-#include "formats/bytes.h"
 #include "formats/hash.h"
 #include "formats/pack_format.h"
 #include "formats/pack_repair.h"
@@ -135,15 +135,9 @@ int loadPackMember(FileRequest& request, const char* name)
         report(msgPackNotOpened, 1, {pack.displayPath.c_str()});
         return -3;
     }
-    PackMemberLayout layout;
-    layout.storage = e.storage;
-    layout.unpackedLength = e.unpackedLength;
-    layout.storedLength = e.storedLength;
-    layout.dataOffset = e.dataOffset;
-    layout.checksum = e.checksum;
     uint8_t* data = nullptr;
     bool repaired = false;
-    switch (readPackMember(file, layout, name, data, repaired)) {
+    switch (readPackMember(file, packMemberLayoutOf(e), name, data, repaired)) {
     case PackMemberError::none:
         request.data = data;
         request.size = e.unpackedLength;

@@ -60,11 +60,7 @@ int readMembers(const char* command, const std::string& path, const PackNameCode
             ToolMember m;
             m.name.assign(e.name, e.nameLength);
             m.type = e.type;
-            m.layout.storage = e.storage;
-            m.layout.unpackedLength = e.unpackedLength;
-            m.layout.storedLength = e.storedLength;
-            m.layout.dataOffset = e.dataOffset;
-            m.layout.checksum = e.checksum;
+            m.layout = packMemberLayoutOf(e);
             members.push_back(std::move(m));
             return 0;
         });
