@@ -2,6 +2,7 @@
 // checked against the pack's real size before it is used: a header whose table does
 // not fit, an entry running past the table, or a member outside the file refuses the
 // pack (message 104120, which names it) instead of being trusted.
+#include "formats/bytes.h"
 #include "resource/pack_index.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include "engine/message_box.h"
 #include "engine/options.h"
 #include "engine/report.h"
-#include "formats/bytes.h"
 #include "formats/ini_file.h"
 #include "formats/pack_format.h"
 #include "formats/sjis.h"
@@ -36,17 +36,6 @@ constexpr int msgTooManyMembers = 104140;
 constexpr int msgDuplicateMember = 104150;
 
 constexpr char configMemberName[] = "mvbin\\mvcfg.mbn";
-
-bool endsWithNoCase(const std::string& s, const char* tail)
-{
-    size_t n = std::strlen(tail);
-    if (s.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (asciiLower(s[s.size() - n + i]) != tail[i])
-            return false;
-    return true;
-}
 
 // 1 to 9 for "update1.mpf" ... "update9.mpf" (any case), else 0.
 int updateSlotOf(const std::string& fileName)

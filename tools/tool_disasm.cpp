@@ -29,17 +29,6 @@ constexpr const char* disasmHelp =
 
 constexpr uint64_t maxCompiledFile = 64u << 20;
 
-bool endsWithNoCase(const std::string& s, const char* tail)
-{
-    size_t n = std::char_traits<char>::length(tail);
-    if (s.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (asciiLower(s[s.size() - n + i]) != tail[i])
-            return false;
-    return true;
-}
-
 std::string lowered(std::string s)
 {
     for (char& c : s)
