@@ -111,6 +111,20 @@ std::string trimSlashes(std::string s)
 
 }  // namespace
 
+void titleSourcesFromFiles(const std::vector<SourceFile>& files, TitleSources& sources, Diagnostics& diag)
+{
+    for (const SourceFile& f : files) {
+        if (f.path == "title.cfg") {
+            parseTitleConfig(f.text, f.path, sources.config, diag);
+        } else if (f.path == "messages.txt") {
+            sources.messagesPath = f.path;
+            sources.messagesText = f.text;
+        } else {
+            sources.scripts.push_back({f.path, f.text});
+        }
+    }
+}
+
 bool loadTitleSources(const std::string& sourceDir, TitleSources& sources, Diagnostics& diag)
 {
     sources = TitleSources{};
