@@ -2,10 +2,10 @@
 
 #include <zlib.h>
 
+#include "formats/bytes.h"
+
 namespace {
 constexpr uint32_t murmurM = 0x5BD1E995u;
-
-uint32_t readLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // The body both hashes share: whole 4-byte groups, then the 1 to 3 remaining bytes.
 uint32_t murmurBody(const uint8_t* p, size_t len, uint32_t h)

@@ -2,16 +2,11 @@
 
 #include <cstring>
 
+#include "formats/bytes.h"
 #include "formats/hash.h"
 
 namespace {
 constexpr uint8_t packMagic[4] = {'M', 'P', 'F', 0};
-
-void write32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
 }  // namespace
 
 uint32_t packKeyOf(const char* name, size_t length) { return murmurHash2(name, length, 0); }
@@ -21,9 +16,9 @@ bool packHasMagic(const uint8_t* bytes, size_t size) { return size >= 4 && std::
 PackHeader readPackHeader(const uint8_t* bytes)
 {
     PackHeader h;
-    h.version = int32_t(packRead32(bytes + 4));
-    h.entryCount = packRead32(bytes + 8);
-    h.tableLength = packRead32(bytes + 12);
+    h.version = int32_t(readLe32(bytes + 4));
+    h.entryCount = readLe32(bytes + 8);
+    h.tableLength = readLe32(bytes + 12);
     return h;
 }
 
@@ -31,9 +26,9 @@ void writePackHeader(uint8_t* out, const PackHeader& header)
 {
     std::memset(out, 0, packHeaderSize);
     std::memcpy(out, packMagic, 4);
-    write32(out + 4, uint32_t(header.version));
-    write32(out + 8, header.entryCount);
-    write32(out + 12, header.tableLength);
+    writeLe32(out + 4, uint32_t(header.version));
+    writeLe32(out + 8, header.entryCount);
+    writeLe32(out + 12, header.tableLength);
 }
 
 int readPackEntry(std::span<const uint8_t> table, size_t& pos, const PackNameCodec& codec, PackEntry& entry)
@@ -44,7 +39,7 @@ int readPackEntry(std::span<const uint8_t> table, size_t& pos, const PackNameCod
     uint8_t length = decodePackNameLength(codec, p[4]);
     if (table.size() - pos - packEntryFixedSize < length)
         return -1;
-    entry.key = packRead32(p);
+    entry.key = readLe32(p);
     entry.nameLength = length;
     for (size_t i = 0; i < length; ++i)
         entry.name[i] = decodePackNameByte(codec, p[5 + i]);
@@ -52,10 +47,10 @@ int readPackEntry(std::span<const uint8_t> table, size_t& pos, const PackNameCod
     p += 5 + length;
     entry.type = p[0];
     entry.storage = p[1];
-    entry.unpackedLength = packRead32(p + 2);
-    entry.storedLength = packRead32(p + 6);
-    entry.dataOffset = packRead64(p + 10);
-    entry.checksum = packRead32(p + 18);
+    entry.unpackedLength = readLe32(p + 2);
+    entry.storedLength = readLe32(p + 6);
+    entry.dataOffset = readLe64(p + 10);
+    entry.checksum = readLe32(p + 18);
     entry.entryPosition = packHeaderSize + pos + 4;
     pos += packEntryFixedSize + length;
     return 0;
@@ -63,27 +58,14 @@ int readPackEntry(std::span<const uint8_t> table, size_t& pos, const PackNameCod
 
 void appendPackEntry(std::vector<uint8_t>& table, const PackEntry& entry, const PackNameCodec& codec)
 {
-    packAppend32(table, entry.key);
+    appendLe32(table, entry.key);
     table.push_back(encodePackNameLength(codec, entry.nameLength));
     for (size_t i = 0; i < entry.nameLength; ++i)
         table.push_back(encodePackNameByte(codec, entry.name[i]));
     table.push_back(entry.type);
     table.push_back(entry.storage);
-    packAppend32(table, entry.unpackedLength);
-    packAppend32(table, entry.storedLength);
-    packAppend64(table, entry.dataOffset);
-    packAppend32(table, entry.checksum);
-}
-
-void packAppend32(std::vector<uint8_t>& out, uint32_t v)
-{
-    uint8_t b[4];
-    write32(b, v);
-    out.insert(out.end(), b, b + 4);
-}
-
-void packAppend64(std::vector<uint8_t>& out, uint64_t v)
-{
-    packAppend32(out, uint32_t(v));
-    packAppend32(out, uint32_t(v >> 32));
+    appendLe32(table, entry.unpackedLength);
+    appendLe32(table, entry.storedLength);
+    appendLe64(table, entry.dataOffset);
+    appendLe32(table, entry.checksum);
 }

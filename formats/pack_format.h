@@ -74,8 +74,3 @@ inline bool packEntryInside(const PackEntry& entry, uint64_t packSize) { return 
 // declare (deflate expands at most about 1032 to 1); a larger one is damage.
 constexpr uint64_t packZlibMaxUnpacked(uint32_t storedLength) { return uint64_t(storedLength) * 1040 + 1024; }
 
-// Little-endian helpers for the pack code.
-inline uint32_t packRead32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-inline uint64_t packRead64(const uint8_t* p) { return uint64_t(packRead32(p)) | uint64_t(packRead32(p + 4)) << 32; }
-void packAppend32(std::vector<uint8_t>& out, uint32_t v);
-void packAppend64(std::vector<uint8_t>& out, uint64_t v);

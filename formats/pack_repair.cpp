@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/bytes.h"
 #include "formats/hash.h"
 #include "formats/pack_format.h"
 
@@ -33,18 +34,15 @@ void xorBlocks(const uint8_t* data, uint32_t length, uint8_t* acc)
 void appendPackRepairRecord(const uint8_t* data, uint32_t length, bool withParity, std::vector<uint8_t>& out)
 {
     if (!withParity) {
-        packAppend32(out, 0);
-        packAppend32(out, 0);
+        appendLe32(out, 0);
+        appendLe32(out, 0);
         return;
     }
     uint32_t n = packRepairBlockCount(length);
-    packAppend32(out, packRepairBlockSize);
-    packAppend32(out, n);
-    for (uint32_t b = 0; b < n; ++b) {
-        uint16_t c = blockCheck(data, length, b);
-        out.push_back(uint8_t(c));
-        out.push_back(uint8_t(c >> 8));
-    }
+    appendLe32(out, packRepairBlockSize);
+    appendLe32(out, n);
+    for (uint32_t b = 0; b < n; ++b)
+        appendLe16(out, blockCheck(data, length, b));
     uint8_t parity[packRepairBlockSize];
     xorBlocks(data, length, parity);
     out.insert(out.end(), parity, parity + packRepairBlockSize);
@@ -61,7 +59,7 @@ int repairPackBlocks(uint8_t* data, uint32_t length, uint32_t checksum, const ui
     uint8_t acc[packRepairBlockSize];
     xorBlocks(data, length, acc);
     for (uint32_t b = 0; b < blockCount; ++b) {
-        uint16_t stored = uint16_t(checks[2 * b] | checks[2 * b + 1] << 8);
+        uint16_t stored = readLe16(checks + 2 * b);
         if (blockCheck(data, length, b) == stored)
             continue;
         uint8_t* p = data + uint64_t(b) * packRepairBlockSize;

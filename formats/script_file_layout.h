@@ -16,38 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-// ---- little-endian helpers ----
-
-inline uint16_t readLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t readLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-inline uint64_t readLe64(const uint8_t* p) { return uint64_t(readLe32(p)) | uint64_t(readLe32(p + 4)) << 32; }
-inline int32_t readLeI32(const uint8_t* p) { return int32_t(readLe32(p)); }
-inline int64_t readLeI64(const uint8_t* p) { return int64_t(readLe64(p)); }
-inline double readLeDouble(const uint8_t* p)
-{
-    uint64_t bits = readLe64(p);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-inline void writeLe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void writeLe32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-inline void writeLe64(uint8_t* p, uint64_t v)
-{
-    writeLe32(p, uint32_t(v));
-    writeLe32(p + 4, uint32_t(v >> 32));
-}
-inline void writeLeDouble(uint8_t* p, double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    writeLe64(p, bits);
-}
+#include "formats/bytes.h"
 
 // A bounded reader over a loaded file: every read checks the remaining length and
 // sets failed instead of reading past the end (values read after a failure are 0).

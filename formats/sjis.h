@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 constexpr bool sjisIsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -22,3 +23,27 @@ void sjisLowerInPlace(char* text, size_t len);
 
 // Compares two CP932 texts ignoring ASCII case; 0 when equal.
 int sjisCompareNoCase(const char* a, size_t aLen, const char* b, size_t bLen);
+
+// True when text ends with tail, ASCII letters compared without case. Bytes are
+// compared as they stand, which is safe for CP932 when the tail begins with '.'
+// (never the second byte of a character) or is as long as the text.
+constexpr bool endsWithNoCase(std::string_view text, std::string_view tail)
+{
+    if (text.size() < tail.size())
+        return false;
+    size_t from = text.size() - tail.size();
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (asciiLower(text[from + i]) != asciiLower(tail[i]))
+            return false;
+    return true;
+}
+
+// Copies the text of length bytes (it ends early at a zero byte) into a field of
+// capacity bytes, cut to fit and always terminated. Whole characters only: a
+// double-byte character that would not fit is left out, and so is a lead byte
+// whose second byte is missing from the text, so the field never ends in half a
+// character. Returns the bytes copied (without the terminator); capacity 0
+// writes nothing. src may be null when length is 0.
+size_t sjisCopyCut(char* dst, size_t capacity, const char* src, size_t length);
+// The same for a zero-terminated text; null copies as empty.
+size_t sjisCopyCut(char* dst, size_t capacity, const char* text);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/bytes.h"
 #include "platform/message_box.h"
 #include "resource/block_compression.h"
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (!bound || size < 2)
         return 0;
-    uint32_t capacity = uint32_t(data[0]) | uint32_t(data[1]) << 8;
+    uint32_t capacity = readLe16(data);
     // Exactly capacity bytes, so AddressSanitizer sees any write past it.
     std::vector<uint8_t> out(capacity ? capacity : 1);
     uint32_t len = capacity;

@@ -53,15 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();  // the compiler's own output must always read back
     TitleSources again;
     Diagnostics diag2;
-    for (const SourceFile& s : back) {
-        if (s.path == "title.cfg")
-            parseTitleConfig(s.text, s.path, again.config, diag2);
-        else if (s.path == "messages.txt") {
-            again.messagesPath = s.path;
-            again.messagesText = s.text;
-        } else
-            again.scripts.push_back({s.path, s.text});
-    }
+    titleSourcesFromFiles(back, again, diag2);
     TitleOutput second;
     if (!compileTitle(again, defaultScriptKey, second, diag2))
         __builtin_trap();

@@ -5,6 +5,7 @@
 // change by themselves (the clock, free memory), and the fast road never takes them.
 #include "engine/engine_state.h"
 #include "engine/report.h"
+#include "formats/bytes.h"
 #include "fuzz/script_fuzz_common.h"
 #include "formats/expression_code.h"
 #include "script/expression.h"
@@ -60,11 +61,11 @@ bool namesSystemVariable(const uint8_t* code, size_t size)
 {
     for (size_t pos = 0; pos + exprInstructionHeaderSize <= size;) {
         uint8_t op = code[pos];
-        size_t operand = size_t(code[pos + 1] | code[pos + 2] << 8);
+        size_t operand = readLe16(code + pos + 1);
         if ((op == exprOpVariable || op == exprOpIndexOpen || op == exprOpTarget) && operand >= 3 &&
             pos + exprInstructionHeaderSize + 3 <= size) {
             const uint8_t* p = code + pos + exprInstructionHeaderSize;
-            if (uint32_t(p[1] | p[2] << 8) < firstUserVariable)
+            if (readLe16(p + 1) < firstUserVariable)
                 return true;
         }
         pos += exprInstructionHeaderSize + operand;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "formats/bytes.h"
 #include "formats/hash.h"
 #include "formats/pack_format.h"
 #include "fuzz/scratch_folder.h"
@@ -40,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(e.name, "m.bin", 5);
     e.key = packKeyOf(e.name, 5);
     e.storage = data[0];
-    e.storedLength = uint32_t((data[6] | data[7] << 8) % (restLength + 1));
-    e.unpackedLength = (data[5] & 1) ? e.storedLength : packRead32(data + 1);
-    e.checksum = (data[5] & 2) ? murmurHash2(rest, e.storedLength) : packRead32(data + 8);
+    e.storedLength = uint32_t(readLe16(data + 6) % (restLength + 1));
+    e.unpackedLength = (data[5] & 1) ? e.storedLength : readLe32(data + 1);
+    e.checksum = (data[5] & 2) ? murmurHash2(rest, e.storedLength) : readLe32(data + 8);
     std::vector<uint8_t> table;
     e.dataOffset = packHeaderSize + packEntryFixedSize + 5;
     appendPackEntry(table, e, packNameCodec);

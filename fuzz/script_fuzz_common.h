@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/bytes.h"
 #include "formats/command_catalogue.h"
 #include "formats/script_file_layout.h"
 #include "platform/message_box.h"
@@ -36,19 +37,13 @@ inline uint8_t* fuzzCopy(const uint8_t* data, size_t size)
     return p;
 }
 
-inline void fuzzPut32(std::vector<uint8_t>& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-
 // The catalogue of the shared command table, the command table bound to it, a
 // variable table of numbers 0..1199 and a script list of four scripts.
 inline void fuzzLoadScriptTables()
 {
     std::vector<uint8_t> mvc(8, 0);
-    fuzzPut32(mvc, uint32_t(commandCatalogue.size()));
-    fuzzPut32(mvc, 0);
+    appendLe32(mvc, uint32_t(commandCatalogue.size()));
+    appendLe32(mvc, 0);
     for (const CommandDeclaration& c : commandCatalogue) {
         mvc.insert(mvc.end(), c.name, c.name + std::strlen(c.name) + 1);
         mvc.push_back(uint8_t(c.arguments.size()));
@@ -65,19 +60,19 @@ inline void fuzzLoadScriptTables()
     bindCommandTable();
 
     std::vector<uint8_t> mvt(4, 0);
-    fuzzPut32(mvt, compiledFormatVersion);
-    fuzzPut32(mvt, 1199);
-    fuzzPut32(mvt, 0);
+    appendLe32(mvt, compiledFormatVersion);
+    appendLe32(mvt, 1199);
+    appendLe32(mvt, 0);
     parseVariableTableSize(fuzzCopy(mvt.data(), mvt.size()), mvt.size(), "mvt");
 
     std::vector<uint8_t> list(8, 0);
-    fuzzPut32(list, 4);
+    appendLe32(list, 4);
     for (uint32_t n = 0; n < 4; ++n) {
-        fuzzPut32(list, n);
-        fuzzPut32(list, 1);
+        appendLe32(list, n);
+        appendLe32(list, 1);
         list.push_back(uint8_t('a' + n));
         list.insert(list.end(), 16, 0);
-        fuzzPut32(list, 0);
+        appendLe32(list, 0);
     }
     parseScriptList(fuzzCopy(list.data(), list.size()), list.size(), "mvt_list");
 }

@@ -40,18 +40,7 @@ int64_t limited(int id, int64_t current, int64_t low, int64_t high)
 }
 
 // Copies text into a name field, cut to the field (never inside a double-byte character).
-void copyName(char (&field)[layerNameCapacity], const char* from)
-{
-    size_t n = 0;
-    while (from[n] && n < layerNameCapacity - 1) {
-        size_t step = sjisIsLeadByte(uint8_t(from[n])) ? 2 : 1;
-        if (n + step > layerNameCapacity - 1 || (step == 2 && !from[n + 1]))
-            break;
-        n += step;
-    }
-    std::memcpy(field, from, n);
-    field[n] = 0;
-}
+void copyName(char (&field)[layerNameCapacity], const char* from) { sjisCopyCut(field, sizeof field, from); }
 
 // The path of arguments 1 and 2. 0 plain, 1 set, -1 after a report.
 int commandPath(char* out, size_t cap)

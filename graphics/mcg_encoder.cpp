@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/bytes.h"
 #include "resource/block_compression.h"
 
 #if MOVANE_HAVE_WEBP
@@ -14,14 +15,6 @@
 #endif
 
 namespace {
-
-void writeLe32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 // Largest stored size of a part of n bytes for the method; 0 when unavailable.
 size_t partCapacity(int32_t method, uint32_t n)

@@ -79,8 +79,8 @@ int decodeBmpPicture(PictureJob& job, DecodedPicture& out)
         return bmpError(100070, job.name);
 
     BmpLayout bmp{};
-    int32_t width = readLe32s(info + 4);
-    int64_t height = readLe32s(info + 8);
+    int32_t width = readLeI32(info + 4);
+    int64_t height = readLeI32(info + 8);
     bmp.topDown = height < 0;
     if (bmp.topDown)
         height = -height;

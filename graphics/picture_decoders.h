@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/bytes.h"
 #include "graphics/picture.h"
 
 // Decoder results besides 0.
@@ -56,10 +57,3 @@ inline void settleTransparentPixels(uint32_t* pixels, size_t count)
         pixels[i] = (pixels[i] >> 24) ? pixels[i] : 0x00808080u;
 }
 
-// Little-endian reads; callers check the bounds first.
-inline uint16_t readLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t readLe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline int32_t readLe32s(const uint8_t* p) { return int32_t(readLe32(p)); }

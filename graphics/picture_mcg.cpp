@@ -97,11 +97,11 @@ int decodeMcgPicture(PictureJob& job, DecodedPicture& out)
         return fileCheckError();
     if (job.size < mcgHeaderSize)
         return fileCheckError();
-    int32_t width = readLe32s(data + mcgOffsetWidth);
-    int32_t height = readLe32s(data + mcgOffsetHeight);
+    int32_t width = readLeI32(data + mcgOffsetWidth);
+    int32_t height = readLeI32(data + mcgOffsetHeight);
     if (pictureCheckSize(width, height, job.name) != 0)
         return pictureFailedReported;
-    int32_t method = readLe32s(data + mcgOffsetMethod);
+    int32_t method = readLeI32(data + mcgOffsetMethod);
     uint32_t u1 = readLe32(data + mcgOffsetDecoded1), c1 = readLe32(data + mcgOffsetStored1);
     uint32_t u2 = readLe32(data + mcgOffsetDecoded2), c2 = readLe32(data + mcgOffsetStored2);
     uint64_t pictureBytes = uint64_t(width) * 4 * uint64_t(height);

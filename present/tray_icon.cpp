@@ -14,21 +14,6 @@ namespace {
 
 enum TrayArg : int { argShow = 1, argToolTip, argLayer, argMenu };
 
-// Copies CP932 text, cut to fit before a double-byte character that would not fit.
-void copyCut(char* to, size_t capacity, const char* from)
-{
-    from = from ? from : "";
-    size_t n = 0;
-    while (from[n]) {
-        size_t len = sjisIsLeadByte(uint8_t(from[n])) && from[n + 1] ? 2 : 1;
-        if (n + len >= capacity)
-            break;
-        n += len;
-    }
-    std::memcpy(to, from, n);
-    to[n] = 0;
-}
-
 // The icon's picture from a layer: a 16 x 16 picture is taken (alpha forced to 255);
 // any other size shows the size box and leaves the application icon.
 void takeIconPicture(const ShownPicture& layer)
@@ -59,11 +44,11 @@ int runTrayIconCommand(const WindowCommandArgs& a)
             return 0;  // a layer that is not there: nothing changes
     }
     if (a.has(argToolTip))
-        copyCut(trayIcon.toolTip, sizeof trayIcon.toolTip, a.text[argToolTip]);
+        sjisCopyCut(trayIcon.toolTip, sizeof trayIcon.toolTip, a.text[argToolTip]);
     if (layer)
         takeIconPicture(*layer);
     if (a.has(argMenu))
-        copyCut(trayIcon.menuName, sizeof trayIcon.menuName, a.text[argMenu]);
+        sjisCopyCut(trayIcon.menuName, sizeof trayIcon.menuName, a.text[argMenu]);
     trayIcon.added = 1;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/message_box.h"
 #include "engine/pixel_buffer.h"
 #include "engine/report.h"
+#include "formats/sjis.h"
 #include "platform/textconv.h"
 #include "platform/window.h"
 #include "present/display_geometry.h"
@@ -34,13 +35,6 @@ enum WindowSetArg : int {
 };
 
 constexpr int32_t defaultSubWindowSize = 128;
-
-void copyName(char* to, size_t capacity, const char* from)
-{
-    size_t n = std::min(std::strlen(from ? from : ""), capacity - 1);
-    std::memcpy(to, from ? from : "", n);
-    to[n] = 0;
-}
 
 int32_t pictureSize(int64_t v) { return int32_t(std::clamp<int64_t>(v, 1, pixelBufferMaxWidth)); }
 
@@ -253,7 +247,7 @@ int setWindow(const WindowCommandArgs& a)
     if (a.has(argLayerSet) && showLayerSet(w, a.text[argLayerSet]) != 0)
         return -1;
     if (a.has(argMenu)) {
-        copyName(w.menuName, sizeof w.menuName, a.text[argMenu]);
+        sjisCopyCut(w.menuName, sizeof w.menuName, a.text[argMenu]);
         // The engine draws the bar of window 0 only (present/menu_bar.h).
         if (isMain && attachWindowMenu(w.menuName) != 0)
             return -1;
@@ -261,7 +255,7 @@ int setWindow(const WindowCommandArgs& a)
     if (a.has(argShape) && applyShape(a.text[argShape]) != 0)
         return 1;  // the shape could not be made: the task yields
     if (a.has(argDragLayer) && isMain) {
-        copyName(mainDragLayerName, sizeof mainDragLayerName, a.text[argDragLayer]);
+        sjisCopyCut(mainDragLayerName, sizeof mainDragLayerName, a.text[argDragLayer]);
         hostWindowSetDragTest(w.window, mainDragLayerName[0] ? mainDragLayerHit : nullptr);
     }
     if (a.has(argMaximizeBox) && !displayGeometry.fullScreen)

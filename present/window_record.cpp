@@ -81,18 +81,7 @@ WindowRecord* windowRecordOfHost(uint32_t hostId)
 
 void setWindowTitle(WindowRecord& record, const char* sjis)
 {
-    if (!sjis)
-        sjis = "";
-    size_t n = 0;
-    // Cut before a double-byte character that would not fit whole.
-    while (sjis[n]) {
-        size_t len = sjisIsLeadByte(uint8_t(sjis[n])) && sjis[n + 1] ? 2 : 1;
-        if (n + len >= size_t(windowTitleCapacity))
-            break;
-        n += len;
-    }
-    std::memcpy(record.title, sjis, n);
-    record.title[n] = 0;
+    sjisCopyCut(record.title, sizeof record.title, sjis);
 }
 
 void resetWindowScriptValues()

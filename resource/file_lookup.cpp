@@ -44,18 +44,6 @@ constexpr const char* soundExtensions[] = {".ogg", ".wav"};
 constexpr const char* pictureEndings[] = {".bmp", ".png", ".jpg", ".gif", ".psb", ".webp"};
 constexpr const char* soundEndings[] = {".wav", ".ogg"};
 
-// A byte compare of the ending is safe for CP932: '.' is neither a lead nor a second
-// byte, so the bytes after it are single-byte characters.
-bool endsWithNoCase(std::string_view name, std::string_view tail)
-{
-    if (name.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (asciiLower(name[name.size() - tail.size() + i]) != tail[i])
-            return false;
-    return true;
-}
-
 bool sameNameNoCase(const char* a, const char* b) { return sjisCompareNoCase(a, std::strlen(a), b, std::strlen(b)) == 0; }
 
 const std::string& looseFolder() { return currentTitleFolder.empty() ? applicationFolder : currentTitleFolder; }

@@ -2,6 +2,7 @@
 // checked against the pack's real size before it is used: a header whose table does
 // not fit, an entry running past the table, or a member outside the file refuses the
 // pack (message 104120, which names it) instead of being trusted.
+#include "formats/bytes.h"
 #include "resource/pack_index.h"
 
 #include <algorithm>
@@ -35,17 +36,6 @@ constexpr int msgTooManyMembers = 104140;
 constexpr int msgDuplicateMember = 104150;
 
 constexpr char configMemberName[] = "mvbin\\mvcfg.mbn";
-
-bool endsWithNoCase(const std::string& s, const char* tail)
-{
-    size_t n = std::strlen(tail);
-    if (s.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (asciiLower(s[s.size() - n + i]) != tail[i])
-            return false;
-    return true;
-}
 
 // 1 to 9 for "update1.mpf" ... "update9.mpf" (any case), else 0.
 int updateSlotOf(const std::string& fileName)
@@ -206,11 +196,11 @@ void buildLookup()
         index.buckets[b] = {uint32_t(e), uint32_t(index.lookupRecords.size())};
         for (; e < n && (uint64_t(index.entries[e].key) >> index.bucketShift) == b; ++e) {
             const PackIndexEntry& entry = index.entries[e];
-            packAppend32(index.lookupRecords, entry.key);
+            appendLe32(index.lookupRecords, entry.key);
             index.lookupRecords.push_back(entry.nameLength);
             index.lookupRecords.push_back(entry.type);
             index.lookupRecords.push_back(entry.packNumber);
-            packAppend64(index.lookupRecords, entry.entryPosition + 1 + entry.nameLength + 1);
+            appendLe64(index.lookupRecords, entry.entryPosition + 1 + entry.nameLength + 1);
             const char* name = index.names.data() + entry.nameOffset;
             index.lookupRecords.insert(index.lookupRecords.end(), name, name + entry.nameLength);
         }
@@ -383,7 +373,7 @@ const uint8_t* findLookupRecord(const char* name, size_t length, uint32_t& posit
     const uint8_t* p = index.lookupRecords.data() + first.recordOffset;
     const uint8_t* end = index.lookupRecords.data() + index.buckets[bucket + 1].recordOffset;
     for (position = first.firstEntry; p < end; ++position) {
-        uint32_t recordKey = packRead32(p);
+        uint32_t recordKey = readLe32(p);
         size_t recordLength = p[4];
         const char* recordName = reinterpret_cast<const char*>(p + lookupRecordHead);
         if (recordKey > key)
@@ -416,7 +406,7 @@ int findPackMember(FileRequest& request, const char* name)
     request.type = record[5];
     request.packNumber = record[6];
     request.indexPosition = int32_t(position);
-    request.entryPosition = int64_t(packRead64(record + 7));
+    request.entryPosition = int64_t(readLe64(record + 7));
     return 2;
 }
 

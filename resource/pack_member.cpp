@@ -1,6 +1,7 @@
 // Member loading. Lengths come from the index, which checked them against the pack
 // when it was built; the file may have changed since, so they are checked again
 // against the pack as it is now.
+#include "formats/bytes.h"
 #include "resource/pack_member.h"
 
 #include <zlib.h>
@@ -105,7 +106,7 @@ int repairMember(const PackFile& pack, uint64_t recordPosition, uint8_t* data, u
     uint8_t head[packRepairHeadSize];
     if (pack.readAt(recordPosition, head, sizeof head) != 0)
         return -1;
-    uint32_t parityLength = packRead32(head), blockCount = packRead32(head + 4);
+    uint32_t parityLength = readLe32(head), blockCount = readLe32(head + 4);
     // Only a record that fits this member is used: one 1024-byte parity block and
     // one check per block of the data.
     if (parityLength != packRepairBlockSize || blockCount != packRepairBlockCount(length))
@@ -134,15 +135,9 @@ int loadPackMember(FileRequest& request, const char* name)
         report(msgPackNotOpened, 1, {pack.displayPath.c_str()});
         return -3;
     }
-    PackMemberLayout layout;
-    layout.storage = e.storage;
-    layout.unpackedLength = e.unpackedLength;
-    layout.storedLength = e.storedLength;
-    layout.dataOffset = e.dataOffset;
-    layout.checksum = e.checksum;
     uint8_t* data = nullptr;
     bool repaired = false;
-    switch (readPackMember(file, layout, name, data, repaired)) {
+    switch (readPackMember(file, packMemberLayoutOf(e), name, data, repaired)) {
     case PackMemberError::none:
         request.data = data;
         request.size = e.unpackedLength;

@@ -15,6 +15,14 @@ struct PackMemberLayout {
     uint32_t checksum = 0;
 };
 
+// The layout fields of an entry: a PackEntry read from a table, or a PackIndexEntry
+// of the running title's index (both name the fields alike).
+template <class Entry>
+constexpr PackMemberLayout packMemberLayoutOf(const Entry& e)
+{
+    return {e.storage, e.unpackedLength, e.storedLength, e.dataOffset, e.checksum};
+}
+
 enum class PackMemberError {
     none,
     damaged,         // unreadable, inconsistent, or failing its checksum beyond repair

@@ -32,18 +32,7 @@ int64_t value(int id) { return argInt[argPos[id]]; }
 const char* text(int id) { return has(id) && argText[argPos[id]] ? argText[argPos[id]] : ""; }
 
 // Copies a caption into a record, cut to fit (never inside a double-byte character).
-void setCaption(MenuRecord& r, const char* from)
-{
-    size_t n = 0;
-    while (from[n]) {
-        size_t step = sjisIsLeadByte(uint8_t(from[n])) && from[n + 1] ? 2 : 1;
-        if (n + step > menuCaptionCapacity - 1)
-            break;
-        n += step;
-    }
-    std::memcpy(r.text, from, n);
-    r.text[n] = 0;
-}
+void setCaption(MenuRecord& r, const char* from) { sjisCopyCut(r.text, sizeof r.text, from); }
 
 MenuRecord* newMenuRecord(const char* caption)
 {

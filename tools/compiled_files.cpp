@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/bytes.h"
 #include "formats/command_catalogue.h"
 #include "formats/hash.h"
 #include "formats/script_file_layout.h"
@@ -13,21 +14,9 @@ namespace {
 struct ByteWriter {
     std::vector<uint8_t> bytes;
     void u8(uint8_t v) { bytes.push_back(v); }
-    void u16(uint16_t v)
-    {
-        u8(uint8_t(v));
-        u8(uint8_t(v >> 8));
-    }
-    void u32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            u8(uint8_t(v >> (8 * i)));
-    }
-    void u64(uint64_t v)
-    {
-        u32(uint32_t(v));
-        u32(uint32_t(v >> 32));
-    }
+    void u16(uint16_t v) { appendLe16(bytes, v); }
+    void u32(uint32_t v) { appendLe32(bytes, v); }
+    void u64(uint64_t v) { appendLe64(bytes, v); }
     void raw(const void* data, size_t n)
     {
         const uint8_t* p = static_cast<const uint8_t*>(data);

@@ -74,6 +74,31 @@ int binaryPrecedence(ExprOperator op);
 constexpr int unaryPrecedence = 10;
 const char* operatorSymbol(ExprOperator op);
 
+// The types operators give, shared by the compiler's checker and the printer so that
+// code printed back from byte code compiles to the same bytes. Operands are taken to
+// be valid (the checker refuses the rest first): '+' with a text side joins texts;
+// + - * / are real when either side is real; '%', comparisons, logic and bit
+// operators give an integer. Negation keeps its operand's type; ! and ~ give an integer.
+constexpr ValueType binaryResultType(ExprOperator op, ValueType left, ValueType right)
+{
+    switch (op) {
+    case ExprOperator::Add:
+        if (left == ValueType::Text || right == ValueType::Text)
+            return ValueType::Text;
+        [[fallthrough]];
+    case ExprOperator::Subtract:
+    case ExprOperator::Multiply:
+    case ExprOperator::Divide:
+        return (left == ValueType::Real || right == ValueType::Real) ? ValueType::Real : ValueType::Integer;
+    default:
+        return ValueType::Integer;
+    }
+}
+constexpr ValueType unaryResultType(ExprOperator op, ValueType operand)
+{
+    return op == ExprOperator::Negate ? operand : ValueType::Integer;
+}
+
 // Trees higher than this are refused (by the parser and by the byte-code decoder), so
 // the recursive walks over them stay shallow; written scripts come nowhere near it.
 constexpr uint32_t maxExpressionHeight = 400;

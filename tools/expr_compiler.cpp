@@ -169,7 +169,7 @@ struct Checker {
                 error(e.pos, std::string("'") + operatorSymbol(e.op) + "' needs a number, not a text");
                 return ValueType::None;
             }
-            return e.op == ExprOperator::Negate ? t : ValueType::Integer;
+            return unaryResultType(e.op, t);
         }
         case ExprNode::Binary:
             return binary(e, inIndex);
@@ -189,12 +189,9 @@ struct Checker {
         bool lt = l == ValueType::Text, rt = r == ValueType::Text;
         switch (e.op) {
         case ExprOperator::Add:
-            if (lt || rt) {
-                if (inIndex) {
-                    error(e.pos, "an index must be a number");
-                    return ValueType::None;
-                }
-                return ValueType::Text;
+            if ((lt || rt) && inIndex) {
+                error(e.pos, "an index must be a number");
+                return ValueType::None;
             }
             break;
         case ExprOperator::Equal:
@@ -203,7 +200,7 @@ struct Checker {
                 error(e.pos, std::string("'") + sym + "' compares a text with a number: convert one side with str() or val()");
                 return ValueType::None;
             }
-            return ValueType::Integer;
+            break;
         default:
             if (lt || rt) {
                 error(e.pos, std::string("'") + sym + "' needs numbers, not a text");
@@ -211,15 +208,7 @@ struct Checker {
             }
             break;
         }
-        switch (e.op) {
-        case ExprOperator::Add:
-        case ExprOperator::Subtract:
-        case ExprOperator::Multiply:
-        case ExprOperator::Divide:
-            return (l == ValueType::Real || r == ValueType::Real) ? ValueType::Real : ValueType::Integer;
-        default:
-            return ValueType::Integer;
-        }
+        return binaryResultType(e.op, l, r);
     }
 
     ValueType convert(Expr& e, bool top, bool inIndex)

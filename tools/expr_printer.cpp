@@ -353,22 +353,9 @@ ValueType inferExpressionType(const Expr& e, const VariableNaming& naming)
     case ExprNode::Text: return ValueType::Text;
     case ExprNode::Variable: return variableType(e, naming);
     case ExprNode::Unary:
-        return e.op == ExprOperator::Negate ? inferExpressionType(*e.left, naming) : ValueType::Integer;
-    case ExprNode::Binary: {
-        ValueType l = inferExpressionType(*e.left, naming), r = inferExpressionType(*e.right, naming);
-        switch (e.op) {
-        case ExprOperator::Add:
-            if (l == ValueType::Text || r == ValueType::Text)
-                return ValueType::Text;
-            [[fallthrough]];
-        case ExprOperator::Subtract:
-        case ExprOperator::Multiply:
-        case ExprOperator::Divide:
-            return (l == ValueType::Real || r == ValueType::Real) ? ValueType::Real : ValueType::Integer;
-        default:
-            return ValueType::Integer;
-        }
-    }
+        return unaryResultType(e.op, inferExpressionType(*e.left, naming));
+    case ExprNode::Binary:
+        return binaryResultType(e.op, inferExpressionType(*e.left, naming), inferExpressionType(*e.right, naming));
     case ExprNode::Convert:
         switch (e.fn) {
         case ConvertFn::ToText: return ValueType::Text;

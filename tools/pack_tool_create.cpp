@@ -66,16 +66,6 @@ int collect(const std::string& hostDir, const std::string& prefix, const std::st
     return 0;
 }
 
-bool endsWithNoCase(const std::string& s, const std::string& tail)
-{
-    if (s.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (asciiLower(s[s.size() - tail.size() + i]) != asciiLower(tail[i]))
-            return false;
-    return true;
-}
-
 // The output file of --update N: OUT itself when it is named updateN.mpf, else
 // OUT/updateN.mpf when OUT is a folder.
 int updateOutput(const std::string& update, std::string& out)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/bytes.h"
 #include "formats/hash.h"
 #include "formats/pack_repair.h"
 #include "formats/sjis.h"
@@ -59,11 +60,7 @@ int readMembers(const char* command, const std::string& path, const PackNameCode
             ToolMember m;
             m.name.assign(e.name, e.nameLength);
             m.type = e.type;
-            m.layout.storage = e.storage;
-            m.layout.unpackedLength = e.unpackedLength;
-            m.layout.storedLength = e.storedLength;
-            m.layout.dataOffset = e.dataOffset;
-            m.layout.checksum = e.checksum;
+            m.layout = packMemberLayoutOf(e);
             members.push_back(std::move(m));
             return 0;
         });
@@ -235,7 +232,7 @@ int toolVerify(int argc, char** argv)
     for (const ToolMember& m : members) {
         std::string shown = sjisToUtf8Lossy(m.name);
         uint8_t head[packRepairHeadSize] = {};
-        if (pack.readAt(m.layout.dataOffset + m.layout.storedLength, head, sizeof head) != 0 || packRead32(head) == 0)
+        if (pack.readAt(m.layout.dataOffset + m.layout.storedLength, head, sizeof head) != 0 || readLe32(head) == 0)
             ++unprotected;
         // The checksum of every member, zlib ones included (the runtime tests those
         // only when they fail to inflate).

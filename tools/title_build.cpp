@@ -15,17 +15,6 @@ namespace {
 constexpr int maxFolderDepth = 32;
 constexpr uint64_t maxSourceSize = 16u << 20;
 
-bool endsWithNoCase(const std::string& s, const char* tail)
-{
-    size_t n = std::char_traits<char>::length(tail);
-    if (s.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (asciiLower(s[s.size() - n + i]) != tail[i])
-            return false;
-    return true;
-}
-
 bool readText(const std::string& path, std::string& text)
 {
     std::vector<uint8_t> bytes;
@@ -121,6 +110,20 @@ std::string trimSlashes(std::string s)
 }
 
 }  // namespace
+
+void titleSourcesFromFiles(const std::vector<SourceFile>& files, TitleSources& sources, Diagnostics& diag)
+{
+    for (const SourceFile& f : files) {
+        if (f.path == "title.cfg") {
+            parseTitleConfig(f.text, f.path, sources.config, diag);
+        } else if (f.path == "messages.txt") {
+            sources.messagesPath = f.path;
+            sources.messagesText = f.text;
+        } else {
+            sources.scripts.push_back({f.path, f.text});
+        }
+    }
+}
 
 bool loadTitleSources(const std::string& sourceDir, TitleSources& sources, Diagnostics& diag)
 {

@@ -10,6 +10,7 @@
 #include "formats/script_key.h"
 #include "tools/compiled_files.h"
 #include "tools/diagnostics.h"
+#include "tools/disassembler.h"
 #include "tools/script_compiler.h"
 #include "tools/title_config.h"
 
@@ -38,6 +39,11 @@ struct TitleOutput {
 // Reads title.cfg, the message file and every *.mvs below the configured script
 // folder (sorted by path). False after reporting.
 bool loadTitleSources(const std::string& sourceDir, TitleSources& sources, Diagnostics& diag);
+
+// The sources the disassembler gave back (disassembleToSources), ready to compile
+// again: title.cfg is parsed (its errors go to diag), messages.txt becomes the
+// message file and every other file a script, in the order given.
+void titleSourcesFromFiles(const std::vector<SourceFile>& files, TitleSources& sources, Diagnostics& diag);
 
 // Compiles sources into every mvbin file (with withNames also mvsym.mbn, the
 // variable names for the disassembler). False after reporting all errors found.

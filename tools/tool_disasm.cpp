@@ -29,17 +29,6 @@ constexpr const char* disasmHelp =
 
 constexpr uint64_t maxCompiledFile = 64u << 20;
 
-bool endsWithNoCase(const std::string& s, const char* tail)
-{
-    size_t n = std::char_traits<char>::length(tail);
-    if (s.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (asciiLower(s[s.size() - n + i]) != tail[i])
-            return false;
-    return true;
-}
-
 std::string lowered(std::string s)
 {
     for (char& c : s)
@@ -80,15 +69,9 @@ int loadPack(const std::string& path, CompiledFileSet& files)
         std::string low = lowered(name);
         if (low.compare(0, 6, "mvbin\\") != 0 || compiledFileKind(low).empty())
             return 0;
-        PackMemberLayout layout;
-        layout.storage = e.storage;
-        layout.unpackedLength = e.unpackedLength;
-        layout.storedLength = e.storedLength;
-        layout.dataOffset = e.dataOffset;
-        layout.checksum = e.checksum;
         uint8_t* data = nullptr;
         bool repaired = false;
-        if (readPackMember(pack, layout, name.c_str(), data, repaired) != PackMemberError::none) {
+        if (readPackMember(pack, packMemberLayoutOf(e), name.c_str(), data, repaired) != PackMemberError::none) {
             std::fprintf(stderr, "mvtool disasm: %s: the member %s cannot be read\n", path.c_str(),
                          sjisToUtf8Lossy(name).c_str());
             ++failures;

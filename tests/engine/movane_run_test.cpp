@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "shell/appended_pack.h"
 #include "engine/engine_state.h"
-#include "shell/instance.h"
+#include "formats/bytes.h"
 #include "formats/script_file_layout.h"
 #include "platform/hostfs.h"
 #include "platform/instance_lock.h"
 #include "platform/instance_notify.h"
 #include "resource/pack_writer.h"
+#include "shell/appended_pack.h"
+#include "shell/instance.h"
 
 namespace {
 
@@ -49,12 +50,8 @@ std::vector<uint8_t> compiledConfiguration()
 {
     const char title[] = "run test";
     std::vector<uint8_t> cfg(mvcfg::title + sizeof title - 1, 0);
-    auto put32 = [&](size_t at, int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            cfg[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
-    };
-    put32(mvcfg::screenWidth, 640);
-    put32(mvcfg::screenHeight, 480);
+    writeLe32(cfg.data() + mvcfg::screenWidth, 640);
+    writeLe32(cfg.data() + mvcfg::screenHeight, 480);
     cfg[mvcfg::titleLength] = uint8_t(sizeof title - 1);
     std::memcpy(cfg.data() + mvcfg::title, title, sizeof title - 1);
     return cfg;

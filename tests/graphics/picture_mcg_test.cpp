@@ -4,6 +4,7 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "formats/bytes.h"
 #include "graphics/mcg_encoder.h"
 #include "resource/block_compression.h"
 #include "tests/graphics/picture_samples.h"
@@ -29,12 +30,6 @@ McgFile makeMcg(const Pixels& p, int w, int h, int32_t method, int webpQuality =
     std::free(data);
     pixelBufferFree(picture);
     return file;
-}
-
-void putLe32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
 struct WorkerCount : ::testing::Test {
@@ -73,8 +68,8 @@ TEST_F(WorkerCount, StoredHalvesOfEqualSizeLoadTheSameWithOneWorkerAsWithTwo)
     const int w = 16, h = 10;  // even height: u1 = u2 = w x h x 2
     Pixels src = samplePixels(w, h, true, 2);
     McgFile file = makeMcg(src, w, h, mcgStored);
-    ASSERT_EQ(file.bytes[32] | file.bytes[33] << 8, w * h * 2);
-    ASSERT_EQ(file.bytes[48] | file.bytes[49] << 8, w * h * 2);
+    ASSERT_EQ(readLe32(file.bytes.data() + 32), uint32_t(w * h * 2));
+    ASSERT_EQ(readLe32(file.bytes.data() + 48), uint32_t(w * h * 2));
     Pixels seen[2];
     for (int workers : {1, 2}) {
         pictureWorkerCount = workers;
@@ -94,7 +89,7 @@ TEST_F(WorkerCount, BrokenFilesFailAlikeWithOneWorkerAndWithTwo)
     McgFile zlibFile = makeMcg(src, w, h, mcgZlib);
     McgFile blockFile = makeMcg(src, w, h, mcgBlock);
     McgFile storedFile = makeMcg(src, w, h, mcgStored);
-    uint32_t c1 = uint32_t(zlibFile.bytes[36] | zlibFile.bytes[37] << 8);
+    uint32_t c1 = readLe32(zlibFile.bytes.data() + 36);
 
     auto corruptedAt = [](std::vector<uint8_t> b, size_t at) {
         for (size_t i = at; i < at + 6 && i < b.size(); ++i)
@@ -104,14 +99,14 @@ TEST_F(WorkerCount, BrokenFilesFailAlikeWithOneWorkerAndWithTwo)
     std::vector<uint8_t> badMagic = zlibFile.bytes;
     badMagic[2] = 'X';
     std::vector<uint8_t> lyingSizes = zlibFile.bytes;
-    putLe32(lyingSizes, 48, uint32_t(w * h * 4));  // u1 + u2 larger than the picture
+    writeLe32(lyingSizes.data() + 48, uint32_t(w * h * 4));  // u1 + u2 larger than the picture
     std::vector<uint8_t> storedPastEnd = zlibFile.bytes;
-    putLe32(storedPastEnd, 52, 0x7FFFFFF0);  // c2 far past the end of the file
+    writeLe32(storedPastEnd.data() + 52, 0x7FFFFFF0);  // c2 far past the end of the file
     // The block stream of part 2 cut short (its stored size lowered).
     std::vector<uint8_t> blockCut = blockFile.bytes;
-    putLe32(blockCut, 52, uint32_t(blockCut[52] | blockCut[53] << 8 | blockCut[54] << 16) - 5);
+    writeLe32(blockCut.data() + 52, readLe32(blockCut.data() + 52) - 5);
     std::vector<uint8_t> wide = storedFile.bytes;
-    putLe32(wide, 4, 8193);
+    writeLe32(wide.data() + 4, 8193);
     const std::string check = "File Check Error.", first = "Uncompress Status Error 1.",
                       second = "Uncompress Status Error 2.";
     struct Case {
@@ -147,7 +142,7 @@ TEST_F(WorkerCount, BrokenFilesFailAlikeWithOneWorkerAndWithTwo)
 TEST_F(WorkerCount, AnUnknownMethodLeavesThePictureAsAllocated)
 {
     McgFile file = makeMcg(samplePixels(4, 4, false), 4, 4, mcgStored);
-    putLe32(file.bytes, 16, 9);
+    writeLe32(file.bytes.data() + 16, 9);
     DecodedPicture out;
     ASSERT_EQ(decodeCaptured(file.bytes, fileTypeMcg, out).result, 0);
     EXPECT_TRUE(samePixels(pixelsOf(out), Pixels(16, 0x00808080u), 4));

@@ -13,6 +13,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/report.h"
+#include "formats/bytes.h"
 #include "platform/message_box.h"
 
 Pixels samplePixels(int w, int h, bool withAlpha, uint32_t seed)
@@ -195,16 +196,6 @@ Pixels referenceJpegDecode(const std::vector<uint8_t>& jpeg, int& w, int& h)
 // ---- BMP ----
 
 namespace {
-void putLe16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void putLe32(std::vector<uint8_t>& out, uint32_t v)
-{
-    putLe16(out, v & 0xFFFF);
-    putLe16(out, v >> 16);
-}
 }  // namespace
 
 std::vector<uint8_t> encodeBmp(const Pixels& p, int w, int h, int bitCount, bool topDown,
@@ -215,22 +206,22 @@ std::vector<uint8_t> encodeBmp(const Pixels& p, int w, int h, int bitCount, bool
     std::vector<uint8_t> out;
     out.push_back('B');
     out.push_back('M');
-    putLe32(out, uint32_t(54 + tableBytes + stride * size_t(h)));
-    putLe32(out, 0);
-    putLe32(out, uint32_t(54 + tableBytes));
-    putLe32(out, 40);
-    putLe32(out, uint32_t(w));
-    putLe32(out, uint32_t(topDown ? -h : h));
-    putLe16(out, 1);
-    putLe16(out, uint32_t(bitCount));
-    putLe32(out, 0);
-    putLe32(out, uint32_t(stride * size_t(h)));
-    putLe32(out, 2835);
-    putLe32(out, 2835);
-    putLe32(out, uint32_t(palette.size()));
-    putLe32(out, 0);
+    appendLe32(out, uint32_t(54 + tableBytes + stride * size_t(h)));
+    appendLe32(out, 0);
+    appendLe32(out, uint32_t(54 + tableBytes));
+    appendLe32(out, 40);
+    appendLe32(out, uint32_t(w));
+    appendLe32(out, uint32_t(topDown ? -h : h));
+    appendLe16(out, 1);
+    appendLe16(out, uint32_t(bitCount));
+    appendLe32(out, 0);
+    appendLe32(out, uint32_t(stride * size_t(h)));
+    appendLe32(out, 2835);
+    appendLe32(out, 2835);
+    appendLe32(out, uint32_t(palette.size()));
+    appendLe32(out, 0);
     for (uint32_t c : palette)
-        putLe32(out, c & 0x00FFFFFF);
+        appendLe32(out, c & 0x00FFFFFF);
     for (int i = 0; i < h; ++i) {
         int y = topDown ? i : h - 1 - i;
         std::vector<uint8_t> row(stride, 0);
@@ -333,8 +324,8 @@ std::vector<uint8_t> encodeGif(int width, int height, const std::vector<uint8_t>
                                const std::vector<GifImage>& images, int loopCount)
 {
     std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-    putLe16(out, uint32_t(width));
-    putLe16(out, uint32_t(height));
+    appendLe16(out, uint32_t(width));
+    appendLe16(out, uint32_t(height));
     out.push_back(uint8_t(globalTable.empty() ? 0 : 0x80 | tableBits(globalTable.size() / 3)));
     out.push_back(0);
     out.push_back(0);
@@ -344,22 +335,22 @@ std::vector<uint8_t> encodeGif(int width, int height, const std::vector<uint8_t>
         out.insert(out.end(), {0x21, 0xFF, 11});
         out.insert(out.end(), app, app + 11);
         out.insert(out.end(), {3, 1});
-        putLe16(out, uint32_t(loopCount));
+        appendLe16(out, uint32_t(loopCount));
         out.push_back(0);
     }
     for (const GifImage& im : images) {
         if (im.control) {
             out.insert(out.end(), {0x21, 0xF9, 4});
             out.push_back(uint8_t(im.disposal << 2 | (im.transparentIndex >= 0 ? 1 : 0)));
-            putLe16(out, uint32_t(im.delay));
+            appendLe16(out, uint32_t(im.delay));
             out.push_back(uint8_t(im.transparentIndex >= 0 ? im.transparentIndex : 0));
             out.push_back(0);
         }
         out.push_back(',');
-        putLe16(out, uint32_t(im.left));
-        putLe16(out, uint32_t(im.top));
-        putLe16(out, uint32_t(im.width));
-        putLe16(out, uint32_t(im.height));
+        appendLe16(out, uint32_t(im.left));
+        appendLe16(out, uint32_t(im.top));
+        appendLe16(out, uint32_t(im.width));
+        appendLe16(out, uint32_t(im.height));
         uint8_t flags = im.interlaced ? 0x40 : 0;
         if (!im.localTable.empty())
             flags |= uint8_t(0x80 | tableBits(im.localTable.size() / 3));

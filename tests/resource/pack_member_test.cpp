@@ -2,6 +2,7 @@
 // block, and members whose entries or bytes cannot be trusted.
 #include <zlib.h>
 
+#include "formats/bytes.h"
 #include "formats/hash.h"
 #include "formats/pack_format.h"
 #include "formats/pack_repair.h"
@@ -171,8 +172,8 @@ TEST(PackRepairBlocks, RebuildsOneBlockAndNeverTwoAtOnePosition)
     std::vector<uint8_t> record;
     appendPackRepairRecord(data.data(), uint32_t(data.size()), true, record);
     ASSERT_EQ(record.size(), packRepairRecordSize(2500));
-    ASSERT_EQ(packRead32(record.data()), 1024u);
-    ASSERT_EQ(packRead32(record.data() + 4), 3u);
+    ASSERT_EQ(readLe32(record.data()), 1024u);
+    ASSERT_EQ(readLe32(record.data() + 4), 3u);
     const uint8_t* checks = record.data() + 8;
     const uint8_t* parity = checks + 6;
     uint32_t checksum = murmurHash2(data.data(), data.size());

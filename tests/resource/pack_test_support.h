@@ -12,6 +12,7 @@
 #include "engine/engine_state.h"
 #include "engine/options.h"
 #include "engine/report.h"
+#include "formats/bytes.h"
 #include "platform/message_box.h"
 #include "resource/file_request.h"
 #include "resource/pack_file.h"
@@ -56,7 +57,12 @@ inline void patch(const fs::path& p, uint64_t offset, const std::vector<uint8_t>
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline std::vector<uint8_t> le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+inline std::vector<uint8_t> le32(uint32_t v)
+{
+    std::vector<uint8_t> out;
+    appendLe32(out, v);
+    return out;
+}
 
 // The decoded entries of a pack file, in table order.
 inline std::vector<PackEntry> entriesOf(const fs::path& p, const PackNameCodec& codec = defaultPackNameCodec())

@@ -63,7 +63,7 @@ Bytes configFile(int32_t width, int32_t height, size_t titleLength, int32_t thre
     b[mvcfg::resizableWindow] = 1;
     b[mvcfg::looseFirstUnpacked] = 1;
     b[mvcfg::pictureExtensionOrder] = 3;
-    put16(b, uint16_t(titleLength));
+    appendLe16(b, uint16_t(titleLength));
     b.insert(b.end(), titleLength, 'T');
     return b;
 }
@@ -139,10 +139,10 @@ TEST_F(ScriptFilesTest, CompiledConfigurationFieldsAndTruncation)
 Bytes messageFile(uint32_t count, uint32_t records)
 {
     Bytes b(8, 0);
-    put32(b, count);
-    put32(b, 0);
+    appendLe32(b, count);
+    appendLe32(b, 0);
     for (uint32_t k = 0; k < records; ++k) {
-        put32(b, 500000 + k);
+        appendLe32(b, 500000 + k);
         putText(b, "text " + std::to_string(k));
     }
     return b;
@@ -174,8 +174,8 @@ TEST_F(ScriptFilesTest, CommandCatalogue)
 
     // A catalogue may describe fewer commands than there are slots.
     Bytes two(8, 0);
-    put32(two, 2);
-    put32(two, 0);
+    appendLe32(two, 2);
+    appendLe32(two, 0);
     putText(two, "first");
     two.push_back(1);
     putText(two, "x");
@@ -243,24 +243,24 @@ struct Definition {
 Bytes definitionFile(const std::vector<Definition>& defs)
 {
     Bytes b(8, 0);
-    put16(b, uint16_t(defs.size()));
+    appendLe16(b, uint16_t(defs.size()));
     for (const Definition& d : defs) {
         b.push_back(d.scope);
         b.push_back(2);  // kind byte
-        put16(b, d.scriptNo);
-        put16(b, d.variable);
+        appendLe16(b, d.scriptNo);
+        appendLe16(b, d.variable);
         b.push_back(d.valueType);
         b.push_back(uint8_t(d.dims.size()));
         for (uint32_t n : d.dims)
-            put32(b, n);
+            appendLe32(b, n);
         if (d.valueType == valueTypeInteger) {
-            put64(b, uint64_t(d.integer));
+            appendLe64(b, uint64_t(d.integer));
         } else if (d.valueType == valueTypeReal) {
             Bytes r(8);
             writeLeDouble(r.data(), d.real);
             b.insert(b.end(), r.begin(), r.end());
         } else {
-            put16(b, uint16_t(d.text.size()));
+            appendLe16(b, uint16_t(d.text.size()));
             b.insert(b.end(), d.text.bytes.begin(), d.text.bytes.end());
         }
     }

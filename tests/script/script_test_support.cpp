@@ -14,7 +14,7 @@ Bytes labelTableFile(std::vector<Label> labels)
     std::stable_sort(hashed.begin(), hashed.end(),
                      [](const auto& a, const auto& b) { return a.first.hash < b.first.hash; });
     Bytes b(8, 0);
-    put32(b, uint32_t(hashed.size()));
+    appendLe32(b, uint32_t(hashed.size()));
     uint32_t buckets[256];
     for (int k = 0; k < 256; ++k) {
         uint32_t first = 0;
@@ -23,13 +23,13 @@ Bytes labelTableFile(std::vector<Label> labels)
         buckets[k] = first;
     }
     for (uint32_t start : buckets)
-        put32(b, start);
+        appendLe32(b, start);
     for (const auto& [h, l] : hashed) {
         b.push_back(uint8_t(l.name.size()));
         putText(b, l.name, false);
-        put32(b, h.hash);
-        put32(b, l.instruction);
-        put16(b, l.scriptNo);
+        appendLe32(b, h.hash);
+        appendLe32(b, l.instruction);
+        appendLe16(b, l.scriptNo);
         b.push_back(l.blockDepth);
         b.push_back(l.loopDepth);
     }
@@ -42,27 +42,27 @@ Bytes scriptFile(const std::vector<Instruction>& instructions, const ScriptKey& 
     for (const Instruction& i : instructions) {
         ins.push_back(i.slot);
         ins.push_back(uint8_t(i.args.size()));
-        put16(ins, i.info);
-        put32(lines, i.line);
+        appendLe16(ins, i.info);
+        appendLe32(lines, i.line);
         for (const Argument& a : i.args) {
             uint32_t offset = uint32_t(exprs.size());
             exprs.insert(exprs.end(), a.code.bytes.begin(), a.code.bytes.end());
-            put16(args, a.id);
+            appendLe16(args, a.id);
             args.push_back(a.kind);
             args.push_back(a.op);
-            put32(args, a.length >= 0 ? uint32_t(a.length) : a.code.size());
-            put32(args, a.offset >= 0 ? uint32_t(a.offset) : offset);
+            appendLe32(args, a.length >= 0 ? uint32_t(a.length) : a.code.size());
+            appendLe32(args, a.offset >= 0 ? uint32_t(a.offset) : offset);
         }
     }
     for (Bytes* area : {&ins, &args, &exprs, &lines})
         applyScriptKey(key, area->data(), area->size());
     Bytes b(8, 0);
-    put32(b, uint32_t(instructions.size()));
-    put32(b, uint32_t(ins.size()));
-    put32(b, uint32_t(args.size()));
-    put32(b, uint32_t(exprs.size()));
-    put32(b, uint32_t(lines.size()));
-    put32(b, 0);
+    appendLe32(b, uint32_t(instructions.size()));
+    appendLe32(b, uint32_t(ins.size()));
+    appendLe32(b, uint32_t(args.size()));
+    appendLe32(b, uint32_t(exprs.size()));
+    appendLe32(b, uint32_t(lines.size()));
+    appendLe32(b, 0);
     for (Bytes* area : {&ins, &args, &exprs, &lines})
         b.insert(b.end(), area->begin(), area->end());
     return b;

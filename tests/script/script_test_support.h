@@ -17,6 +17,7 @@
 #include "engine/engine_state.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
+#include "formats/bytes.h"
 #include "formats/command_catalogue.h"
 #include "formats/expression_code.h"
 #include "formats/script_file_layout.h"
@@ -33,17 +34,6 @@ namespace scripttest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); }
-inline void put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-inline void put64(Bytes& b, uint64_t v)
-{
-    put32(b, uint32_t(v));
-    put32(b, uint32_t(v >> 32));
-}
 inline void putText(Bytes& b, std::string_view s, bool zero = true)
 {
     b.insert(b.end(), s.begin(), s.end());
@@ -58,15 +48,15 @@ struct Code {
     Code& raw(uint8_t opcode, const Bytes& operand)
     {
         bytes.push_back(opcode);
-        put16(bytes, uint16_t(operand.size()));
+        appendLe16(bytes, uint16_t(operand.size()));
         bytes.insert(bytes.end(), operand.begin(), operand.end());
         return *this;
     }
     Code& op(char c) { return raw(uint8_t(c), {}); }
     Code& i8(int8_t v) { return raw('B', {uint8_t(v)}); }
-    Code& i16(int16_t v) { Bytes o; put16(o, uint16_t(v)); return raw('W', o); }
-    Code& i32(int32_t v) { Bytes o; put32(o, uint32_t(v)); return raw('I', o); }
-    Code& i64(int64_t v) { Bytes o; put64(o, uint64_t(v)); return raw('L', o); }
+    Code& i16(int16_t v) { Bytes o; appendLe16(o, uint16_t(v)); return raw('W', o); }
+    Code& i32(int32_t v) { Bytes o; appendLe32(o, uint32_t(v)); return raw('I', o); }
+    Code& i64(int64_t v) { Bytes o; appendLe64(o, uint64_t(v)); return raw('L', o); }
     Code& real(double d)
     {
         Bytes o(8);
@@ -84,7 +74,7 @@ struct Code {
     Code& variableOp(char opcode, uint16_t n, uint8_t marker)
     {
         Bytes o{marker};
-        put16(o, n);
+        appendLe16(o, n);
         return raw(uint8_t(opcode), o);
     }
     Code& var(uint16_t n, uint8_t marker = 0) { return variableOp('H', n, marker); }
@@ -112,8 +102,8 @@ inline std::string evalText(const Code& c, uint8_t kind = exprKindIntegerText)
 inline Bytes catalogueFile(const std::map<int, std::vector<CommandArgument>>& overrides = {})
 {
     Bytes b(8, 0);
-    put32(b, uint32_t(commandCatalogue.size()));
-    put32(b, 0);
+    appendLe32(b, uint32_t(commandCatalogue.size()));
+    appendLe32(b, 0);
     for (size_t slot = 0; slot < commandCatalogue.size(); ++slot) {
         const CommandDeclaration& c = commandCatalogue[slot];
         auto it = overrides.find(int(slot));
@@ -135,22 +125,22 @@ inline Bytes catalogueFile(const std::map<int, std::vector<CommandArgument>>& ov
 inline Bytes variableTableFile(uint32_t highest, uint32_t version = compiledFormatVersion, uint32_t second = 0)
 {
     Bytes b(4, 0);
-    put32(b, version);
-    put32(b, highest);
-    put32(b, second);
+    appendLe32(b, version);
+    appendLe32(b, highest);
+    appendLe32(b, second);
     return b;
 }
 
 inline Bytes scriptListFile(const std::vector<std::string>& names)
 {
     Bytes b(8, 0);
-    put32(b, uint32_t(names.size()));
+    appendLe32(b, uint32_t(names.size()));
     for (size_t k = 0; k < names.size(); ++k) {
-        put32(b, uint32_t(k));
-        put32(b, uint32_t(names[k].size()));
+        appendLe32(b, uint32_t(k));
+        appendLe32(b, uint32_t(names[k].size()));
         putText(b, names[k], false);
         b.insert(b.end(), 16, 0);
-        put32(b, uint32_t(100 + k));
+        appendLe32(b, uint32_t(100 + k));
     }
     return b;
 }

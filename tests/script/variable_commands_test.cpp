@@ -319,13 +319,13 @@ TEST_F(VariableCommandsTest, ArrayResetRecreatesSelectedGlobals)
 {
     // mvv.mbn: scope, kind, owning script, number, type, no dimensions, value.
     Bytes defs(8, 0);
-    put16(defs, 3);
+    appendLe16(defs, 3);
     auto scalar = [&](uint8_t scope, uint8_t kind, uint16_t n, uint8_t type, uint64_t bits) {
         defs.insert(defs.end(), {scope, kind});
-        put16(defs, 0);
-        put16(defs, n);
+        appendLe16(defs, 0);
+        appendLe16(defs, n);
         defs.insert(defs.end(), {type, 0});
-        put64(defs, bits);
+        appendLe64(defs, bits);
     };
     scalar(scopeGlobal, 2, 1000, valueTypeInteger, 5);
     double half = 0.5;

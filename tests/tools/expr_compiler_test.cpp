@@ -188,7 +188,10 @@ TEST(ExpressionPrinter, PrintedCodeCompilesToTheSameBytes)
         return n == 1001 ? ValueType::Real : n == 1002 ? ValueType::Text : ValueType::Integer;
     };
     const char* extra[] = {"\"x\" + str(real(a))", "!(a == 1) + ~(a + 1) * -a", "a ^ -1 ^ -1", "-(a - 1)", "a - (1 - 2)", "-(-5)", "a * -3", "(a < 1) == (a > 2)", "str(-a)", "r / -0.25",
-                           "1e300 * r", "val(\"0x1F\") * 2"};
+                           "1e300 * r", "val(\"0x1F\") * 2",
+                           // Real arithmetic restored by the operators' result types: '+' with a
+                           // text side is a text, a comparison of texts is a number.
+                           "str(real(a) / 2) + s", "(s == \"x\") + real(a)"};
     std::vector<std::pair<std::string, ExprWant>> cases;
     for (const Golden& g : goldenCases)
         cases.emplace_back(g.source, g.want);

@@ -44,6 +44,17 @@ struct RuntimeLoad : ::testing::Test {
         return parse(copy, f->bytes.size(), f->name.c_str());
     }
 
+    // Builds the title in a folder of the source tree and loads it.
+    void buildAndLoad(const char* folder, BuildResult& b)
+    {
+        TitleSources sources;
+        Diagnostics diag;
+        ASSERT_TRUE(loadTitleSources(std::string(MOVANE_SOURCE_DIR) + "/" + folder, sources, diag)) << diag.text();
+        b.ok = compileTitle(sources, defaultScriptKey, b.out, b.diag);
+        ASSERT_TRUE(b.ok) << b.diag.text();
+        ASSERT_NO_FATAL_FAILURE(load(b));
+    }
+
     // Loads a built title the way start-up does; reports stay at zero.
     void load(const BuildResult& b)
     {
@@ -70,13 +81,8 @@ struct RuntimeLoad : ::testing::Test {
 
 TEST_F(RuntimeLoad, LoadsTheExampleTitle)
 {
-    TitleSources sources;
-    Diagnostics diag;
-    ASSERT_TRUE(loadTitleSources(std::string(MOVANE_SOURCE_DIR) + "/docs/example", sources, diag)) << diag.text();
     BuildResult b;
-    b.ok = compileTitle(sources, defaultScriptKey, b.out, b.diag);
-    ASSERT_TRUE(b.ok) << b.diag.text();
-    load(b);
+    ASSERT_NO_FATAL_FAILURE(buildAndLoad("docs/example", b));
 
     for (const LabelEntry& l : b.out.compiled.labels) {
         int at = findLabel(l.name.data(), l.name.size());
@@ -101,13 +107,8 @@ TEST_F(RuntimeLoad, LoadsTheExampleTitle)
 
 TEST_F(RuntimeLoad, LoadsEveryConstruct)
 {
-    TitleSources sources;
-    Diagnostics diag;
-    ASSERT_TRUE(loadTitleSources(std::string(MOVANE_SOURCE_DIR) + "/tests/tools/round_trip", sources, diag)) << diag.text();
     BuildResult b;
-    b.ok = compileTitle(sources, defaultScriptKey, b.out, b.diag);
-    ASSERT_TRUE(b.ok) << b.diag.text();
-    load(b);
+    ASSERT_NO_FATAL_FAILURE(buildAndLoad("tests/tools/round_trip", b));
     // The string's initial value is an expression over a system variable.
     EXPECT_STREQ(getStringElement(1003, 0), "\x82\xE2\x82\xA0\t554");
     const LoadedScript* main = loadedScript(0);

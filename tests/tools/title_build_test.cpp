@@ -197,15 +197,7 @@ void expectRoundTrip(const char* folder)
     ASSERT_TRUE(disassembleToSources(files, defaultScriptKey, sources, error)) << error;
     TitleSources again;
     Diagnostics diag2;
-    for (const SourceFile& s : sources) {
-        if (s.path == "title.cfg")
-            parseTitleConfig(s.text, s.path, again.config, diag2);
-        else if (s.path == "messages.txt") {
-            again.messagesPath = s.path;
-            again.messagesText = s.text;
-        } else
-            again.scripts.push_back({s.path, s.text});
-    }
+    titleSourcesFromFiles(sources, again, diag2);
     TitleOutput second;
     std::string allSources;
     for (const SourceFile& s : sources)
