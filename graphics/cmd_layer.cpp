@@ -1,5 +1,5 @@
-// cmdLayer, cmdLayerDelete and cmdLayerGet. Arguments are named by their ids in the
-// command catalogue (formats/command_catalogue.cpp).
+// cmdLayer, cmdLayerDelete and cmdLayerGet. Arguments are named as the command
+// catalogue names them.
 #include "graphics/layer_commands.h"
 
 #include <cinttypes>
@@ -10,6 +10,7 @@
 #include "engine/message_box.h"
 #include "engine/report.h"
 #include "engine/subsystem_hooks.h"
+#include "formats/command_slots.h"
 #include "formats/sjis.h"
 #include "graphics/layer_record.h"
 #include "graphics/layer_view.h"
@@ -19,25 +20,58 @@
 #include "script/variables.h"
 
 namespace {
-constexpr int slotLayer = 1, slotLayerDelete = 3, slotLayerGet = 4;
+namespace layerArg {
+constexpr int
+    path = argOf(slotLayer, "path"),
+    number = argOf(slotLayer, "number"),
+    visible = argOf(slotLayer, "visible"),
+    opacity = argOf(slotLayer, "opacity"),
+    x = argOf(slotLayer, "x"),
+    y = argOf(slotLayer, "y"),
+    order = argOf(slotLayer, "order"),
+    saturation = argOf(slotLayer, "saturation"),
+    tone = argOf(slotLayer, "tone"),
+    width = argOf(slotLayer, "width"),
+    height = argOf(slotLayer, "height"),
+    directScreen = argOf(slotLayer, "directScreen"),
+    xFine = argOf(slotLayer, "xFine"),
+    yFine = argOf(slotLayer, "yFine"),
+    scaleX = argOf(slotLayer, "scaleX"),
+    scaleY = argOf(slotLayer, "scaleY"),
+    yaw = argOf(slotLayer, "yaw"),
+    pitch = argOf(slotLayer, "pitch"),
+    roll = argOf(slotLayer, "roll"),
+    pivotX = argOf(slotLayer, "pivotX"),
+    pivotY = argOf(slotLayer, "pivotY"),
+    viewX = argOf(slotLayer, "viewX"),
+    viewY = argOf(slotLayer, "viewY"),
+    viewZ = argOf(slotLayer, "viewZ"),
+    saturation2 = argOf(slotLayer, "saturation2"),
+    tone2 = argOf(slotLayer, "tone2"),
+    effect = argOf(slotLayer, "effect"),
+    companion = argOf(slotLayer, "companion"),
+    effectLevel = argOf(slotLayer, "effectLevel"),
+    smooth = argOf(slotLayer, "smooth"),
+    file = argOf(slotLayer, "file"),
+    alias = argOf(slotLayer, "alias"),
+    alphaSource = argOf(slotLayer, "alphaSource"),
+    maskLevel = argOf(slotLayer, "maskLevel"),
+    mask = argOf(slotLayer, "mask"),
+    maskNumber = argOf(slotLayer, "maskNumber"),
+    maskSoftness = argOf(slotLayer, "maskSoftness"),
+    blendMode = argOf(slotLayer, "blendMode"),
+    user1 = argOf(slotLayer, "user1"),
+    user2 = argOf(slotLayer, "user2");
+}  // namespace layerArg
+// The path arguments are shared by the three commands.
+static_assert(argOf(slotLayerDelete, "path") == layerArg::path && argOf(slotLayerGet, "path") == layerArg::path);
+static_assert(argOf(slotLayerDelete, "number") == layerArg::number && argOf(slotLayerGet, "number") == layerArg::number);
 constexpr int messageNoOrderKey = 100240;
 constexpr int messageSizeWithFile = 100243;
 constexpr int messageMissingLayer = 101230;
 constexpr int messageNoSourceLayer = 101250;
 constexpr int messageSetWithPicture = 101280;
 constexpr int messagePointMissing = 101295;
-
-bool has(int id) { return argPos[id] != 0; }
-int64_t value(int id) { return argInt[argPos[id]]; }
-uint8_t op(int id) { return argOp[argPos[id]]; }
-const char* text(int id) { return argPos[id] && argText[argPos[id]] ? argText[argPos[id]] : ""; }
-
-// The argument combined with current by its operator.
-int64_t combined(int id, int64_t current) { return applyOperator(op(id), current, value(id)); }
-int64_t limited(int id, int64_t current, int64_t low, int64_t high)
-{
-    return applyOperatorClamped(op(id), current, value(id), low, high);
-}
 
 // Copies text into a name field, cut to the field (never inside a double-byte character).
 void copyName(char (&field)[layerNameCapacity], const char* from)
@@ -56,7 +90,7 @@ void copyName(char (&field)[layerNameCapacity], const char* from)
 // The path of arguments 1 and 2. 0 plain, 1 set, -1 after a report.
 int commandPath(char* out, size_t cap)
 {
-    return resolveLayerPath(out, cap, text(1), has(2), has(2) ? value(2) : 0);
+    return resolveLayerPath(out, cap, argText(layerArg::path), argGiven(layerArg::number), argGiven(layerArg::number) ? argInteger(layerArg::number) : 0);
 }
 
 // Loads the picture of argument 47 into the record.
@@ -64,7 +98,7 @@ int loadPicture(LayerRecord& r)
 {
     DecodedPicture picture;
     picture.gifFrames = r.pictureLayers;
-    int result = pictureLoadByName(text(47), picture);
+    int result = pictureLoadByName(argText(layerArg::file), picture);
     r.pictureLayers = picture.gifFrames;
     if (result != 0) {
         decodedPictureFree(picture);
@@ -79,7 +113,7 @@ int loadPicture(LayerRecord& r)
 int takeAlphaFrom(LayerRecord& r)
 {
     int error = 0;
-    ObjectNode* source = findLayerByName(text(49), error);
+    ObjectNode* source = findLayerByName(argText(layerArg::alphaSource), error);
     if (error)
         return -1;
     LayerRecord* sr = layerOf(source);
@@ -161,7 +195,7 @@ void setIfDifferent(Field& field, int64_t v, bool& changed)
 // Yaw, pitch and roll: the stored float truncated, combined, stored back.
 void setAngle(float& field, int id, bool& changed)
 {
-    int64_t v = combined(id, int64_t(field));
+    int64_t v = argCombined(id, int64_t(field));
     if (float(v) != field) {
         field = float(v);
         changed = true;
@@ -177,14 +211,14 @@ int cmdLayer()
     int kind = commandPath(path, sizeof path);
     if (kind < 0)
         return -1;
-    bool keyGiven = has(2) && value(2) != -1;
-    int64_t key = keyGiven ? value(2) : 0;
+    bool keyGiven = argGiven(layerArg::number) && argInteger(layerArg::number) != -1;
+    int64_t key = keyGiven ? argInteger(layerArg::number) : 0;
     ObjectNode* node = findNode(layerRoot, path, kind ? findGroup : findLeaf);
     bool changed = false;
 
-    if (has(7)) {
-        int64_t newKey = combined(7, node ? node->orderKey : 1);
-        if (op(7) >= 2 && op(7) <= 4 && newKey < 1)
+    if (argGiven(layerArg::order)) {
+        int64_t newKey = argCombined(layerArg::order, node ? node->orderKey : 1);
+        if (argOperator(layerArg::order) >= 2 && argOperator(layerArg::order) <= 4 && newKey < 1)
             newKey = 1;
         if (node) {
             setOrderKey(node, newKey);
@@ -196,7 +230,7 @@ int cmdLayer()
     }
 
     if (!node && kind == 0) {
-        if (!has(47) && !has(48)) {
+        if (!argGiven(layerArg::file) && !argGiven(layerArg::alias)) {
             if (commandOptions[slotLayer]) {
                 reportAt(messageMissingLayer, 1, {path});
                 return -1;
@@ -208,19 +242,19 @@ int cmdLayer()
             return -1;
         }
         LayerRecord* shared = nullptr;
-        if (!has(47) && text(48)[0]) {
+        if (!argGiven(layerArg::file) && argText(layerArg::alias)[0]) {
             int error = 0;
-            ObjectNode* source = findLayerByName(text(48), error);
+            ObjectNode* source = findLayerByName(argText(layerArg::alias), error);
             if (error)
                 return -1;
             shared = layerOf(source);
             if (!shared) {
-                reportAt(messageNoSourceLayer, 1, {text(48)});
+                reportAt(messageNoSourceLayer, 1, {argText(layerArg::alias)});
                 return -1;
             }
         }
-        LayerRecord* fresh = has(47) ? newLayerRecord() : nullptr;
-        if (has(47) && !fresh)
+        LayerRecord* fresh = argGiven(layerArg::file) ? newLayerRecord() : nullptr;
+        if (argGiven(layerArg::file) && !fresh)
             return -1;
         node = createNode(layerRoot, path, objectLeaf, key);
         if (!node) {
@@ -237,25 +271,25 @@ int cmdLayer()
             node->record = shared;
         }
     } else if (!node) {
-        if (has(47) || has(48)) {
+        if (argGiven(layerArg::file) || argGiven(layerArg::alias)) {
             reportAt(messageSetWithPicture, 1, {path});
             return -1;
         }
-        if (!has(10) || !has(11) || !keyGiven)
+        if (!argGiven(layerArg::width) || !argGiven(layerArg::height) || !keyGiven)
             return 0;
-        if (value(10) > INT32_MAX || value(11) > INT32_MAX || value(10) < 1 || value(11) < 1) {
+        if (argInteger(layerArg::width) > INT32_MAX || argInteger(layerArg::height) > INT32_MAX || argInteger(layerArg::width) < 1 || argInteger(layerArg::height) < 1) {
             PixelBuffer refused;
-            pixelBufferAllocate(refused, value(10) > INT32_MAX ? INT32_MAX : int32_t(value(10)),
-                                value(11) > INT32_MAX ? INT32_MAX : int32_t(value(11)));
+            pixelBufferAllocate(refused, argInteger(layerArg::width) > INT32_MAX ? INT32_MAX : int32_t(argInteger(layerArg::width)),
+                                argInteger(layerArg::height) > INT32_MAX ? INT32_MAX : int32_t(argInteger(layerArg::height)));
             return -1;
         }
-        node = createLayerSet(path, int32_t(value(10)), int32_t(value(11)), key);
+        node = createLayerSet(path, int32_t(argInteger(layerArg::width)), int32_t(argInteger(layerArg::height)), key);
         if (!node)
             return -1;
     }
 
     bool isSet = node->kind == objectGroup;
-    if (has(47)) {
+    if (argGiven(layerArg::file)) {
         if (isSet) {
             reportAt(messageSetWithPicture, 1, {path});
             return -1;
@@ -275,28 +309,28 @@ int cmdLayer()
     LayerRecord* r = layerOf(node);
     if (!r)
         return 0;  // a node made as an alias of nothing has no attributes to set
-    if (text(49)[0] && takeAlphaFrom(*r) != 0)
+    if (argText(layerArg::alphaSource)[0] && takeAlphaFrom(*r) != 0)
         return -1;
 
     // Step 7: mask name, visibility, opacity, position, colour.
-    if (has(52)) {
+    if (argGiven(layerArg::mask)) {
         char mask[4096 + 32];
-        if (has(53))
-            std::snprintf(mask, sizeof mask, "%s.%" PRId64, text(52), value(53));
+        if (argGiven(layerArg::maskNumber))
+            std::snprintf(mask, sizeof mask, "%s.%" PRId64, argText(layerArg::mask), argInteger(layerArg::maskNumber));
         else
-            std::snprintf(mask, sizeof mask, "%s", text(52));
+            std::snprintf(mask, sizeof mask, "%s", argText(layerArg::mask));
         copyName(r->maskLayerName, mask);
     }
-    if (has(3)) {
-        int8_t v = int8_t(combined(3, r->visible));
+    if (argGiven(layerArg::visible)) {
+        int8_t v = int8_t(argCombined(layerArg::visible, r->visible));
         if (v != r->visible) {
             markLayer(node);
             r->visible = v;
             changed = true;
         }
     }
-    if (has(4)) {
-        int16_t v = int16_t(limited(4, r->opacity, 0, 256));
+    if (argGiven(layerArg::opacity)) {
+        int16_t v = int16_t(argClamped(layerArg::opacity, r->opacity, 0, 256));
         if (v != r->opacity) {
             markLayer(node);
             r->opacity = v;
@@ -305,9 +339,9 @@ int cmdLayer()
     }
     // A move marks the old place here and the new one at the end.
     auto move = [&](int id, int64_t& whole, int64_t& fine, bool isFine) {
-        if (!has(id))
+        if (!argGiven(id))
             return;
-        int64_t v = combined(id, isFine ? fine : whole);
+        int64_t v = argCombined(id, isFine ? fine : whole);
         if (v == (isFine ? fine : whole))
             return;
         markLayer(node);
@@ -320,96 +354,96 @@ int cmdLayer()
         }
         changed = true;
     };
-    move(5, r->x, r->xFine, false);
-    move(29, r->x, r->xFine, true);
-    move(6, r->y, r->yFine, false);
-    move(30, r->y, r->yFine, true);
-    if (has(9))
-        setIfDifferent(r->colourTone, limited(9, r->colourTone, 0, 0x1000000), changed);
-    if (has(8))
-        setIfDifferent(r->saturation, limited(8, r->saturation, 0, 256), changed);
+    move(layerArg::x, r->x, r->xFine, false);
+    move(layerArg::xFine, r->x, r->xFine, true);
+    move(layerArg::y, r->y, r->yFine, false);
+    move(layerArg::yFine, r->y, r->yFine, true);
+    if (argGiven(layerArg::tone))
+        setIfDifferent(r->colourTone, argClamped(layerArg::tone, r->colourTone, 0, 0x1000000), changed);
+    if (argGiven(layerArg::saturation))
+        setIfDifferent(r->saturation, argClamped(layerArg::saturation, r->saturation, 0, 256), changed);
 
     // Steps 8 and 9: sizes.
     if (isSet) {
-        if (has(10)) {
-            int64_t w = combined(10, r->width);
+        if (argGiven(layerArg::width)) {
+            int64_t w = argCombined(layerArg::width, r->width);
             r->width = r->loadedWidth = int32_t(w > INT32_MAX ? INT32_MAX : w);
             if (resizeSet(node, *r) != 0)
                 return -1;
         }
-        if (has(11)) {
-            int64_t h = combined(11, r->height);
+        if (argGiven(layerArg::height)) {
+            int64_t h = argCombined(layerArg::height, r->height);
             r->height = r->loadedHeight = int32_t(h > INT32_MAX ? INT32_MAX : h);
             if (resizeSet(node, *r) != 0)
                 return -1;
         }
-    } else if (has(10) || has(11)) {
-        if (has(47)) {
-            if (!has(10) || !has(11)) {
+    } else if (argGiven(layerArg::width) || argGiven(layerArg::height)) {
+        if (argGiven(layerArg::file)) {
+            if (!argGiven(layerArg::width) || !argGiven(layerArg::height)) {
                 reportAt(messageSizeWithFile, 1, {path});
                 return -1;
             }
-            if (resizePlainPicture(node, *r, value(10), value(11)) != 0)
+            if (resizePlainPicture(node, *r, argInteger(layerArg::width), argInteger(layerArg::height)) != 0)
                 return -1;
         }
         changed = true;
     }
 
     // Step 10: mask settings and blend mode.
-    if (has(51))
-        setIfDifferent(r->maskLevel, limited(51, r->maskLevel, 0, 256), changed);
-    if (has(54))
-        setIfDifferent(r->maskSoftness, combined(54, r->maskSoftness), changed);
-    if (has(55))
-        setIfDifferent(r->blendMode, combined(55, r->blendMode), changed);
+    if (argGiven(layerArg::maskLevel))
+        setIfDifferent(r->maskLevel, argClamped(layerArg::maskLevel, r->maskLevel, 0, 256), changed);
+    if (argGiven(layerArg::maskSoftness))
+        setIfDifferent(r->maskSoftness, argCombined(layerArg::maskSoftness, r->maskSoftness), changed);
+    if (argGiven(layerArg::blendMode))
+        setIfDifferent(r->blendMode, argCombined(layerArg::blendMode, r->blendMode), changed);
 
     // Steps 11 and 15: the texture upload and the immediate render belong to the GPU
     // renderer and happen only while it draws; this runtime composes on the CPU.
-    if (has(27))
-        directScreenLayer = value(27) == 1 ? node : (value(27) == 0 ? nullptr : directScreenLayer);
+    if (argGiven(layerArg::directScreen))
+        directScreenLayer = argInteger(layerArg::directScreen) == 1 ? node : (argInteger(layerArg::directScreen) == 0 ? nullptr : directScreenLayer);
 
     // Step 13: the GPU renderer's transform.
-    if (has(31))
-        setIfDifferent(r->scaleX, combined(31, r->scaleX), changed);
-    if (has(32))
-        setIfDifferent(r->scaleY, combined(32, r->scaleY), changed);
-    if (has(33))
-        setAngle(r->yaw, 33, changed);
-    if (has(34))
-        setAngle(r->pitch, 34, changed);
-    if (has(35))
-        setAngle(r->roll, 35, changed);
-    if (has(36))
-        setIfDifferent(r->pivotX, combined(36, r->pivotX), changed);
-    if (has(37))
-        setIfDifferent(r->pivotY, combined(37, r->pivotY), changed);
-    if (has(38))
-        setIfDifferent(r->viewX, combined(38, r->viewX), changed);
-    if (has(39))
-        setIfDifferent(r->viewY, combined(39, r->viewY), changed);
-    if (has(40))
-        setIfDifferent(r->viewZ, combined(40, r->viewZ), changed);
+    if (argGiven(layerArg::scaleX))
+        setIfDifferent(r->scaleX, argCombined(layerArg::scaleX, r->scaleX), changed);
+    if (argGiven(layerArg::scaleY))
+        setIfDifferent(r->scaleY, argCombined(layerArg::scaleY, r->scaleY), changed);
+    if (argGiven(layerArg::yaw))
+        setAngle(r->yaw, layerArg::yaw, changed);
+    if (argGiven(layerArg::pitch))
+        setAngle(r->pitch, layerArg::pitch, changed);
+    if (argGiven(layerArg::roll))
+        setAngle(r->roll, layerArg::roll, changed);
+    if (argGiven(layerArg::pivotX))
+        setIfDifferent(r->pivotX, argCombined(layerArg::pivotX, r->pivotX), changed);
+    if (argGiven(layerArg::pivotY))
+        setIfDifferent(r->pivotY, argCombined(layerArg::pivotY, r->pivotY), changed);
+    if (argGiven(layerArg::viewX))
+        setIfDifferent(r->viewX, argCombined(layerArg::viewX, r->viewX), changed);
+    if (argGiven(layerArg::viewY))
+        setIfDifferent(r->viewY, argCombined(layerArg::viewY, r->viewY), changed);
+    if (argGiven(layerArg::viewZ))
+        setIfDifferent(r->viewZ, argCombined(layerArg::viewZ, r->viewZ), changed);
 
     // Step 14: the GPU renderer's colour and effect settings.
-    if (has(41))
-        setIfDifferent(r->saturation2, limited(41, r->saturation2, 0, 256), changed);
-    if (has(42))
-        setIfDifferent(r->colourTone2, limited(42, r->colourTone2, 0, 0x1000000), changed);
-    if (has(43))
-        setIfDifferent(r->effectByte, int8_t(combined(43, uint8_t(r->effectByte)) & 0xFF), changed);
-    if (has(45))
-        setIfDifferent(r->effectLevel, limited(45, r->effectLevel, 0, 256), changed);
-    if (has(46))
-        setIfDifferent(r->smoothFlag, limited(46, r->smoothFlag, 0, 1), changed);
-    if (has(44)) {
-        copyName(r->companionLayerName, text(44));
+    if (argGiven(layerArg::saturation2))
+        setIfDifferent(r->saturation2, argClamped(layerArg::saturation2, r->saturation2, 0, 256), changed);
+    if (argGiven(layerArg::tone2))
+        setIfDifferent(r->colourTone2, argClamped(layerArg::tone2, r->colourTone2, 0, 0x1000000), changed);
+    if (argGiven(layerArg::effect))
+        setIfDifferent(r->effectByte, int8_t(argCombined(layerArg::effect, uint8_t(r->effectByte)) & 0xFF), changed);
+    if (argGiven(layerArg::effectLevel))
+        setIfDifferent(r->effectLevel, argClamped(layerArg::effectLevel, r->effectLevel, 0, 256), changed);
+    if (argGiven(layerArg::smooth))
+        setIfDifferent(r->smoothFlag, argClamped(layerArg::smooth, r->smoothFlag, 0, 1), changed);
+    if (argGiven(layerArg::companion)) {
+        copyName(r->companionLayerName, argText(layerArg::companion));
         changed = true;
     }
 
-    if (has(57))
-        r->userValue1 = combined(57, r->userValue1);
-    if (has(58))
-        r->userValue2 = combined(58, r->userValue2);
+    if (argGiven(layerArg::user1))
+        r->userValue1 = argCombined(layerArg::user1, r->userValue1);
+    if (argGiven(layerArg::user2))
+        r->userValue2 = argCombined(layerArg::user2, r->userValue2);
 
     if (changed) {
         layerRedrawRequested = 1;
@@ -438,42 +472,42 @@ int cmdLayerDelete()
 }
 
 namespace {
-constexpr int argResult = 34, argStart = 33, argPointX = 35, argPointY = 36;
-
-// Writes the result by the variable's type: a number into a number or real variable,
-// its decimal text into a string variable.
-int storeNumber(int64_t v)
-{
-    int p = argPos[argResult];
-    VariableRecord* var = findUserVariable(argVar[p]);
-    if (var && var->valueType == 2)
-        return setRealElement(argVar[p], argElement[p], double(v)) == 0 ? 0 : -1;
-    if (var && var->valueType == 3) {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%" PRId64, v);
-        return setStringElement(argVar[p], argElement[p], digits) == 0 ? 0 : -1;
-    }
-    return setNumberElement(argVar[p], argElement[p], v) == 0 ? 0 : -1;
-}
-
-int storeText(const char* s)
-{
-    int p = argPos[argResult];
-    VariableRecord* var = findUserVariable(argVar[p]);
-    if (var && var->valueType != 3)
-        return storeNumber(0);
-    return setStringElement(argVar[p], argElement[p], s) == 0 ? 0 : -1;
-}
-
-// A missing layer: 0, 0.0 or the empty text by the variable's type.
-int storeNothing()
-{
-    int p = argPos[argResult];
-    VariableRecord* var = findUserVariable(argVar[p]);
-    if (var && var->valueType == 3)
-        return storeText("");
-    return storeNumber(0);
-}
+namespace layerGetArg {
+constexpr int
+    exists = argOf(slotLayerGet, "exists"),
+    visible = argOf(slotLayerGet, "visible"),
+    opacity = argOf(slotLayerGet, "opacity"),
+    x = argOf(slotLayerGet, "x"),
+    y = argOf(slotLayerGet, "y"),
+    order = argOf(slotLayerGet, "order"),
+    maskLevel = argOf(slotLayerGet, "maskLevel"),
+    mask = argOf(slotLayerGet, "mask"),
+    maskSoftness = argOf(slotLayerGet, "maskSoftness"),
+    blendMode = argOf(slotLayerGet, "blendMode"),
+    width = argOf(slotLayerGet, "width"),
+    height = argOf(slotLayerGet, "height"),
+    scaleX = argOf(slotLayerGet, "scaleX"),
+    scaleY = argOf(slotLayerGet, "scaleY"),
+    viewX = argOf(slotLayerGet, "viewX"),
+    viewY = argOf(slotLayerGet, "viewY"),
+    viewZ = argOf(slotLayerGet, "viewZ"),
+    textureState = argOf(slotLayerGet, "textureState"),
+    windowColour = argOf(slotLayerGet, "windowColour"),
+    windowAlpha = argOf(slotLayerGet, "windowAlpha"),
+    windowPixel = argOf(slotLayerGet, "windowPixel"),
+    pixel = argOf(slotLayerGet, "pixel"),
+    opaqueBox = argOf(slotLayerGet, "opaqueBox"),
+    user1 = argOf(slotLayerGet, "user1"),
+    user2 = argOf(slotLayerGet, "user2"),
+    findChild = argOf(slotLayerGet, "findChild"),
+    childCount = argOf(slotLayerGet, "childCount"),
+    childName = argOf(slotLayerGet, "childName"),
+    childIsSet = argOf(slotLayerGet, "childIsSet"),
+    start = argOf(slotLayerGet, "start"),
+    result = argOf(slotLayerGet, "result"),
+    pointX = argOf(slotLayerGet, "pointX"),
+    pointY = argOf(slotLayerGet, "pointY");
+}  // namespace layerGetArg
 
 // The K-th child from the top, or null.
 ObjectNode* childFromTop(ObjectNode* set, int64_t k)
@@ -488,17 +522,17 @@ ObjectNode* childFromTop(ObjectNode* set, int64_t k)
 
 int64_t findByUserValues(ObjectNode* set)
 {
-    if (!has(27))
+    if (!argGiven(layerGetArg::user1))
         return 0;
-    int64_t start = has(argStart) ? value(argStart) : 1;
+    int64_t start = argGiven(layerGetArg::start) ? argInteger(layerGetArg::start) : 1;
     if (start < 1)
         start = 1;
     int64_t position = start;
     for (ObjectNode* c = childFromTop(set, start); c; c = c->prev, ++position) {
         LayerRecord* cr = layerOf(c);
-        if (!cr || cr->userValue1 != value(27))
+        if (!cr || cr->userValue1 != argInteger(layerGetArg::user1))
             continue;
-        if (has(28) && cr->userValue2 != value(28))
+        if (argGiven(layerGetArg::user2) && cr->userValue2 != argInteger(layerGetArg::user2))
             continue;
         return position;
     }
@@ -518,14 +552,14 @@ bool pixelAt(LayerRecord& r, int64_t x, int64_t y, uint32_t& pixel)
 // Selectors 22-24: the layer's pixel under a point of a window.
 int64_t windowPixel(ObjectNode* node, LayerRecord& r, int selector)
 {
-    int64_t w = value(22);
+    int64_t w = argInteger(layerGetArg::windowColour);
     if (w > windowCount)
         w = windowCount;
     if (w < 1)
         return -1;
     const WindowRecord& window = windowRecords[w - 1];
-    int64_t px = has(argPointX) ? value(argPointX) : window.mouseX;
-    int64_t py = has(argPointY) ? value(argPointY) : window.mouseY;
+    int64_t px = argGiven(layerGetArg::pointX) ? argInteger(layerGetArg::pointX) : window.mouseX;
+    int64_t py = argGiven(layerGetArg::pointY) ? argInteger(layerGetArg::pointY) : window.mouseY;
     if (px < 0 || py < 0 || px >= window.width || py >= window.height)
         return -1;
     for (ObjectNode* n = node; n && n != layerRoot; n = n->parent) {
@@ -538,9 +572,9 @@ int64_t windowPixel(ObjectNode* node, LayerRecord& r, int selector)
     uint32_t pixel;
     if (!pixelAt(r, px, py, pixel))
         return -1;
-    if (selector == 22)
+    if (selector == layerGetArg::windowColour)
         return pixel & 0xFFFFFF;
-    if (selector == 23)
+    if (selector == layerGetArg::windowAlpha)
         return pixel >> 24;
     return int64_t(pixel);
 }
@@ -548,7 +582,7 @@ int64_t windowPixel(ObjectNode* node, LayerRecord& r, int selector)
 // Selector 26: the bounding box of the pixels whose alpha is above a threshold.
 int64_t opaqueBox(LayerRecord& r)
 {
-    int64_t threshold = has(argPointY) ? value(argPointY) : 0;
+    int64_t threshold = argGiven(layerGetArg::pointY) ? argInteger(layerGetArg::pointY) : 0;
     const PixelBuffer* p = layerRecordPixels(r);
     int64_t top = -1, bottom = -1, left = -1, right = -1;
     if (p) {
@@ -569,7 +603,7 @@ int64_t opaqueBox(LayerRecord& r)
     }
     if (top < 0)
         return -1;
-    switch (has(argPointX) ? value(argPointX) : 0) {
+    switch (argGiven(layerGetArg::pointX) ? argInteger(layerGetArg::pointX) : 0) {
     case 1: return top;
     case 2: return bottom;
     case 3: return left;
@@ -587,79 +621,79 @@ int cmdLayerGet()
     int kind = commandPath(path, sizeof path);
     if (kind < 0)
         return -1;
-    if (!has(argResult))
+    if (!argGiven(layerGetArg::result))
         return 0;
     ObjectNode* node = findLayerNode(path, kind);
     LayerRecord* r = layerOf(node);
     if (!r)
-        return storeNothing();
+        return storeTextOrZero(layerGetArg::result, "");
     bool isSet = node->kind == objectGroup;
 
-    if (has(3))
-        return storeNumber(1);
-    if (has(4))
-        return storeNumber(r->visible);
-    if (has(5))
-        return storeNumber(r->opacity);
-    if (has(10))
-        return storeNumber(r->maskLevel);
-    if (has(11))
-        return storeText(r->maskLayerName);
-    if (has(12))
-        return storeNumber(r->maskSoftness);
-    if (has(6))
-        return storeNumber(r->x);
-    if (has(7))
-        return storeNumber(r->y);
-    if (has(8))
-        return storeNumber(node->orderKey);
-    if (has(13))
-        return storeNumber(r->blendMode);
-    if (has(14))
-        return storeNumber(r->width);
-    if (has(15))
-        return storeNumber(r->height);
-    if (has(16))
-        return storeNumber(r->scaleX);
-    if (has(17))
-        return storeNumber(r->scaleY);
-    if (has(18))
-        return storeNumber(r->viewX);
-    if (has(19))
-        return storeNumber(r->viewY);
-    if (has(20))
-        return storeNumber(r->viewZ);
-    if (has(21))
-        return storeNumber(r->textureState);
-    if (isSet && has(29))
-        return storeNumber(findByUserValues(node));
-    if (has(27))
-        return storeNumber(r->userValue1);
-    if (has(28))
-        return storeNumber(r->userValue2);
-    if (isSet && has(30))
-        return storeNumber(node->childCount);
-    int64_t k = has(argStart) ? value(argStart) : 0;
-    if (isSet && has(31)) {
+    if (argGiven(layerGetArg::exists))
+        return storeNumberOrDigits(layerGetArg::result, 1);
+    if (argGiven(layerGetArg::visible))
+        return storeNumberOrDigits(layerGetArg::result, r->visible);
+    if (argGiven(layerGetArg::opacity))
+        return storeNumberOrDigits(layerGetArg::result, r->opacity);
+    if (argGiven(layerGetArg::maskLevel))
+        return storeNumberOrDigits(layerGetArg::result, r->maskLevel);
+    if (argGiven(layerGetArg::mask))
+        return storeTextOrZero(layerGetArg::result, r->maskLayerName);
+    if (argGiven(layerGetArg::maskSoftness))
+        return storeNumberOrDigits(layerGetArg::result, r->maskSoftness);
+    if (argGiven(layerGetArg::x))
+        return storeNumberOrDigits(layerGetArg::result, r->x);
+    if (argGiven(layerGetArg::y))
+        return storeNumberOrDigits(layerGetArg::result, r->y);
+    if (argGiven(layerGetArg::order))
+        return storeNumberOrDigits(layerGetArg::result, node->orderKey);
+    if (argGiven(layerGetArg::blendMode))
+        return storeNumberOrDigits(layerGetArg::result, r->blendMode);
+    if (argGiven(layerGetArg::width))
+        return storeNumberOrDigits(layerGetArg::result, r->width);
+    if (argGiven(layerGetArg::height))
+        return storeNumberOrDigits(layerGetArg::result, r->height);
+    if (argGiven(layerGetArg::scaleX))
+        return storeNumberOrDigits(layerGetArg::result, r->scaleX);
+    if (argGiven(layerGetArg::scaleY))
+        return storeNumberOrDigits(layerGetArg::result, r->scaleY);
+    if (argGiven(layerGetArg::viewX))
+        return storeNumberOrDigits(layerGetArg::result, r->viewX);
+    if (argGiven(layerGetArg::viewY))
+        return storeNumberOrDigits(layerGetArg::result, r->viewY);
+    if (argGiven(layerGetArg::viewZ))
+        return storeNumberOrDigits(layerGetArg::result, r->viewZ);
+    if (argGiven(layerGetArg::textureState))
+        return storeNumberOrDigits(layerGetArg::result, r->textureState);
+    if (isSet && argGiven(layerGetArg::findChild))
+        return storeNumberOrDigits(layerGetArg::result, findByUserValues(node));
+    if (argGiven(layerGetArg::user1))
+        return storeNumberOrDigits(layerGetArg::result, r->userValue1);
+    if (argGiven(layerGetArg::user2))
+        return storeNumberOrDigits(layerGetArg::result, r->userValue2);
+    if (isSet && argGiven(layerGetArg::childCount))
+        return storeNumberOrDigits(layerGetArg::result, node->childCount);
+    int64_t k = argGiven(layerGetArg::start) ? argInteger(layerGetArg::start) : 0;
+    if (isSet && argGiven(layerGetArg::childName)) {
         if (ObjectNode* c = childFromTop(node, k))
-            return storeText(c->name);
+            return storeTextOrZero(layerGetArg::result, c->name);
     }
-    if (isSet && has(32)) {
+    if (isSet && argGiven(layerGetArg::childIsSet)) {
         if (ObjectNode* c = childFromTop(node, k))
-            return storeNumber(c->kind == objectGroup ? 1 : 0);
+            return storeNumberOrDigits(layerGetArg::result, c->kind == objectGroup ? 1 : 0);
     }
-    for (int selector : {22, 23, 24})
-        if (has(selector))
-            return storeNumber(windowPixel(node, *r, selector));
-    if (has(25)) {
-        if (!has(argPointX) || !has(argPointY)) {
+    for (int selector : {layerGetArg::windowColour, layerGetArg::windowAlpha, layerGetArg::windowPixel})
+        if (argGiven(selector))
+            return storeNumberOrDigits(layerGetArg::result, windowPixel(node, *r, selector));
+    if (argGiven(layerGetArg::pixel)) {
+        if (!argGiven(layerGetArg::pointX) || !argGiven(layerGetArg::pointY)) {
             reportAtPlain(messagePointMissing, 1);
             return -1;
         }
         uint32_t pixel;
-        return storeNumber(pixelAt(*r, value(argPointX), value(argPointY), pixel) ? int64_t(pixel & 0xFFFFFF) : -1);
+        return storeNumberOrDigits(layerGetArg::result, pixelAt(*r, argInteger(layerGetArg::pointX), argInteger(layerGetArg::pointY), pixel) ? int64_t(pixel & 0xFFFFFF) : -1);
     }
-    if (has(26))
-        return storeNumber(opaqueBox(*r));
-    return storeNumber(0);
+    if (argGiven(layerGetArg::opaqueBox))
+        return storeNumberOrDigits(layerGetArg::result, opaqueBox(*r));
+    return storeNumberOrDigits(layerGetArg::result, 0);
 }

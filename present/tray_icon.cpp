@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/message_box.h"
+#include "formats/command_slots.h"
 #include "formats/sjis.h"
 #include "graphics/pixel_buffer.h"
 #include "present/window_thread.h"
@@ -12,7 +13,8 @@ TrayIconState trayIcon;
 
 namespace {
 
-enum TrayArg : int { argShow = 1, argToolTip, argLayer, argMenu };
+constexpr int argShow = argOf(slotTrayIcon, "show"), argToolTip = argOf(slotTrayIcon, "tip"),
+              argLayer = argOf(slotTrayIcon, "icon"), argMenu = argOf(slotTrayIcon, "menu");
 
 // Copies CP932 text, cut to fit before a double-byte character that would not fit.
 void copyCut(char* to, size_t capacity, const char* from)

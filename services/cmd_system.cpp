@@ -3,42 +3,27 @@
 #include "engine/debug_log.h"
 #include "engine/message_box.h"
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "script/arguments.h"
-#include "script/variables.h"
 
 namespace {
-constexpr int systemSlot = 116;
-constexpr int argCommand = 1, argResult = 2, argText1 = 23;
-
-const char* textArgument(int id) { return argPos[id] ? argText[argPos[id]] : ""; }
-
-// Sub-command 1: the engine's version number, as an integer or a real.
-int storeVersion()
-{
-    if (!argPos[argResult])
-        return 0;
-    int p = argPos[argResult];
-    VariableRecord* v = findUserVariable(argVar[p]);
-    if (v && v->valueType == 2)
-        return setRealElement(argVar[p], argElement[p], 502.0) == 0 ? 0 : -1;
-    if (v && v->valueType == 1)
-        return setNumberElement(argVar[p], argElement[p], 502) == 0 ? 0 : -1;
-    reportAtPlain(101140, 1);
-    return -1;
-}
+constexpr int argCommand = argOf(slotSystem, "command"), argResult = argOf(slotSystem, "result"),
+              argText1 = argOf(slotSystem, "text1");
+constexpr int engineVersion = 502;
 }  // namespace
 
 int cmdSystem()
 {
-    if (evaluateArguments(systemSlot) != 0)
+    if (evaluateArguments(slotSystem) != 0)
         return -1;
-    if (!argPos[argCommand])
+    if (!argGiven(argCommand))
         return 0;
-    switch (argInt[argPos[argCommand]]) {
+    switch (argInteger(argCommand)) {
     case 1:
-        return storeVersion();
+        // The engine's version number, into an integer or a real variable.
+        return storeResult(argResult, engineVersion);
     case 2:
-        showMessageBox(nullptr, "= %s", {textArgument(argText1)});
+        showMessageBox(nullptr, "= %s", {argText(argText1)});
         return 0;
     case 10:
         showMessageBox(nullptr, "COM:10 Deleted.");
@@ -54,7 +39,7 @@ int cmdSystem()
         return 0;
     case 52:
         // The script's text is data, never a format.
-        writeDebugLog("debuglog.txt", false, "%s", {textArgument(argText1)});
+        writeDebugLog("debuglog.txt", false, "%s", {argText(argText1)});
         return 0;
     }
     // The sub-commands of the file, folder, registry and shell services come with them.

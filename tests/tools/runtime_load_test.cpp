@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "script/command_catalogue_file.h"
 #include "script/command_table.h"
+#include "script/product_tables.h"
 #include "script/script_file_parsers.h"
 #include "script/script_files.h"
 #include "script/variables.h"
@@ -48,6 +49,7 @@ struct RuntimeLoad : ::testing::Test {
     void load(const BuildResult& b)
     {
         ASSERT_EQ(feed(parseMessageCatalogue, b.file("mvbin\\mve.mbn")), 0);
+        ASSERT_EQ(installProductTables(), 0);
         ASSERT_EQ(feed(parseCommandCatalogue, b.file("mvbin\\mvc.mbn")), 0);
         bindCommandTable();
         ASSERT_EQ(feed(parseVariableTableSize, b.file("mvbin\\mvt.mbn")), 0);
