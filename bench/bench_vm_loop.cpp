@@ -18,6 +18,7 @@
 #include "engine/object_tree.h"
 #include "engine/roots.h"
 #include "engine/scheduler.h"
+#include "script/product_tables.h"
 #include "script/script_files.h"
 
 namespace {
@@ -99,7 +100,7 @@ bool startTitle()
         return false;
     applicationFolder = title;
     workingFolder = title;
-    if (createRootTrees() != 0 || loadSystemScripts() != 0)
+    if (installProductTables() != 0 || createRootTrees() != 0 || loadSystemScripts() != 0)
         return false;
     vmReady = true;
     return true;

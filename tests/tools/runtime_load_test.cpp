@@ -8,6 +8,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "formats/script_file_layout.h"
 #include "platform/message_box.h"
 #include "script/command_catalogue_file.h"
@@ -117,7 +118,7 @@ TEST_F(RuntimeLoad, LoadsEveryConstruct)
     ScriptFileView view = scriptOf(b, 0);
     EXPECT_EQ(main->instructionCount, view.instructions.size());
     // The constant label of goto SYSTEM_START was resolved at load.
-    ASSERT_EQ(view.instructions[main->instructionCount - 2].slot, 42);
+    ASSERT_EQ(view.instructions[main->instructionCount - 2].slot, slotJump);
     EXPECT_GE(main->argRecords[main->instructionCount - 2][0].length, scriptfile::resolvedLabelBase);
 }
 
