@@ -17,6 +17,7 @@
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
 #include "engine/scheduler.h"
+#include "shell/product_tables.h"
 #include "script/script_files.h"
 #include "shell/roots.h"
 
@@ -99,7 +100,7 @@ bool startTitle()
         return false;
     applicationFolder = title;
     workingFolder = title;
-    if (createRootTrees() != 0 || loadSystemScripts() != 0)
+    if (installProductTables() != 0 || createRootTrees() != 0 || loadSystemScripts() != 0)
         return false;
     vmReady = true;
     return true;

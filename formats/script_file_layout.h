@@ -149,39 +149,6 @@ constexpr uint32_t resolvedLabelBase = 0x10000000u;
 }  // namespace scriptfile
 
 constexpr int commandSlotCount = 121;  // slots 0-120
-constexpr int slotLabelJump = 42;
-constexpr int slotCall = 43;
-constexpr int slotElseIf = 11;
-constexpr int slotIf = 44;
-constexpr int slotElse = 45;
-constexpr int slotLoop = 55;
-constexpr int slotReturn = 79;
-constexpr int slotTextEnd = 81;
-constexpr int slotTaskEnd = 96;
-
-// The machine does not compare pc with the instruction count, so a script's last
-// instruction must never go on to the next one: a label jump, the jump at the end of
-// a true branch, a return, or ending the current task (task end without a name).
-// The runtime refuses a script that ends otherwise.
-constexpr bool instructionNeverContinues(uint8_t slot, uint8_t argCount)
-{
-    return slot == slotLabelJump || slot == slotElse || slot == slotReturn || (slot == slotTaskEnd && argCount == 0);
-}
-
-// Argument records whose length field is not an expression length: the branch and
-// end targets of the block commands (records 2 and 3, counted from 1) and the
-// message position of the text end command (record 1). Their offsets are not
-// expression offsets either; nothing evaluates them.
-constexpr bool argumentRecordHoldsTarget(uint8_t slot, unsigned record)
-{
-    switch (slot) {
-    case slotIf: return record == 2 || record == 3;
-    case slotElseIf:
-    case slotLoop: return record == 2;
-    case slotTextEnd: return record == 1;
-    default: return false;
-    }
-}
 
 // Name of script n inside the title: "mvbin\\mvt%05d.mbn". cap >= 24.
 inline void scriptFileName(char* out, size_t cap, uint32_t n)

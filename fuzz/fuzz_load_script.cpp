@@ -3,6 +3,7 @@
 // then walked the way the argument routine walks them, and its constant labels were
 // already evaluated during the load.
 #include "fuzz/script_fuzz_common.h"
+#include "formats/command_slots.h"
 #include "formats/expression_code.h"
 #include "script/expression.h"
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const ArgumentRecord& r = s->argRecords[i][k];
             if (argumentRecordHoldsTarget(s->slots[i], k + 1))
                 continue;
-            if (s->slots[i] == slotLabelJump && r.length >= scriptfile::resolvedLabelBase)
+            if (s->slots[i] == slotJump && r.length >= scriptfile::resolvedLabelBase)
                 continue;
             evaluateString(exprKindIntegerText, text, s->expressions + r.offset, r.length);
         }

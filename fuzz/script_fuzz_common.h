@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "script/command_catalogue_file.h"
 #include "script/command_table.h"
+#include "shell/product_tables.h"
 #include "script/script_file_parsers.h"
 #include "script/script_files.h"
 
@@ -56,6 +57,7 @@ inline void fuzzLoadScriptTables()
     for (const char* t : runtimeErrorTexts)
         mvc.insert(mvc.end(), t, t + std::strlen(t) + 1);
     mvc.insert(mvc.end(), commandCatalogueTailTable.begin(), commandCatalogueTailTable.end());
+    installProductTables();
     parseCommandCatalogue(fuzzCopy(mvc.data(), mvc.size()), mvc.size(), "mvc");
     bindCommandTable();
 

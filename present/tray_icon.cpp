@@ -5,6 +5,7 @@
 
 #include "engine/message_box.h"
 #include "engine/pixel_buffer.h"
+#include "formats/command_slots.h"
 #include "formats/sjis.h"
 #include "present/window_thread.h"
 
@@ -12,7 +13,8 @@ TrayIconState trayIcon;
 
 namespace {
 
-enum TrayArg : int { argShow = 1, argToolTip, argLayer, argMenu };
+constexpr int argShow = argOf(slotTrayIcon, "show"), argToolTip = argOf(slotTrayIcon, "tip"),
+              argLayer = argOf(slotTrayIcon, "icon"), argMenu = argOf(slotTrayIcon, "menu");
 
 // The icon's picture from a layer: a 16 x 16 picture is taken (alpha forced to 255);
 // any other size shows the size box and leaves the application icon.

@@ -8,6 +8,7 @@
 #include "engine/message_box.h"
 #include "engine/pixel_buffer.h"
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "formats/sjis.h"
 #include "platform/textconv.h"
 #include "platform/window.h"
@@ -27,12 +28,34 @@ char mainDragLayerName[261] = {};
 
 namespace {
 
-enum WindowSetArg : int {
-    argNumber = 1, argCaption, argOpacity, argVisible, argX, argY, argStacking, argPictureWidth, argPictureHeight,
-    argDisplayWidth, argDisplayHeight, argForeground, argMaximizeBox, argFullScreen, argMinimize, argToggleMaximize,
-    argMaximizeMode, argMinimizeMode, argCloseMode, argFlashCount, argFlashTimeout, argLayerSet, argMenu, argShape,
-    argDragLayer, argResizable,
-};
+// The window command's arguments, by the catalogue's names.
+constexpr int
+    argNumber = argOf(slotWindow, "window"),
+    argCaption = argOf(slotWindow, "caption"),
+    argOpacity = argOf(slotWindow, "opacity"),
+    argVisible = argOf(slotWindow, "visible"),
+    argX = argOf(slotWindow, "x"),
+    argY = argOf(slotWindow, "y"),
+    argStacking = argOf(slotWindow, "stacking"),
+    argPictureWidth = argOf(slotWindow, "pictureWidth"),
+    argPictureHeight = argOf(slotWindow, "pictureHeight"),
+    argDisplayWidth = argOf(slotWindow, "displayWidth"),
+    argDisplayHeight = argOf(slotWindow, "displayHeight"),
+    argForeground = argOf(slotWindow, "foreground"),
+    argMaximizeBox = argOf(slotWindow, "maximizeBox"),
+    argFullScreen = argOf(slotWindow, "fullscreen"),
+    argMinimize = argOf(slotWindow, "minimize"),
+    argToggleMaximize = argOf(slotWindow, "maximize"),
+    argMaximizeMode = argOf(slotWindow, "maximizeMode"),
+    argMinimizeMode = argOf(slotWindow, "minimizeMode"),
+    argCloseMode = argOf(slotWindow, "closeMode"),
+    argFlashCount = argOf(slotWindow, "flashCount"),
+    argFlashTimeout = argOf(slotWindow, "flashTimeout"),
+    argLayerSet = argOf(slotWindow, "layerSet"),
+    argMenu = argOf(slotWindow, "menu"),
+    argShape = argOf(slotWindow, "shape"),
+    argDragLayer = argOf(slotWindow, "dragLayer"),
+    argResizable = argOf(slotWindow, "resizable");
 
 constexpr int32_t defaultSubWindowSize = 128;
 
@@ -281,7 +304,8 @@ int setWindow(const WindowCommandArgs& a)
 
 int hideWindow(const WindowCommandArgs& a)
 {
-    int64_t number = a.has(1) ? a.integer[1] : 0;
+    constexpr int argWindow = argOf(slotWindowHide, "window");
+    int64_t number = a.has(argWindow) ? a.integer[argWindow] : 0;
     if (number == 0) {
         reportAtPlain(101330, 1);
         return -1;
@@ -300,11 +324,13 @@ int hideWindow(const WindowCommandArgs& a)
 
 int queryWindow(const WindowCommandArgs& a, ResultKind kind, WindowQueryResult& out)
 {
+    constexpr int argWindow = argOf(slotWindowGet, "window");
+    constexpr int firstSelector = argOf(slotWindowGet, "exists"), lastSelector = argOf(slotWindowGet, "minimized");
     out = WindowQueryResult{};
-    int64_t number = a.has(1) ? a.integer[1] : 0;
+    int64_t number = a.has(argWindow) ? a.integer[argWindow] : 0;
     bool exists = number >= 0 && number < windowCount && windowExists[number] == 1;
     int selector = 0;
-    for (int k = 3; k <= 18 && selector == 0; ++k)
+    for (int k = firstSelector; k <= lastSelector && selector == 0; ++k)
         if (a.has(k))
             selector = k;
     if (!exists) {
@@ -395,6 +421,7 @@ bool mainDragLayerHit(int32_t x, int32_t y)
 
 int frameRateCommand(const WindowCommandArgs& a)
 {
-    setFrameRate(a.has(1), a.integer[1], a.has(2), a.integer[2]);
+    constexpr int argFps = argOf(slotFrameRate, "fps"), argFrameSkip = argOf(slotFrameRate, "frameSkip");
+    setFrameRate(a.has(argFps), a.integer[argFps], a.has(argFrameSkip), a.integer[argFrameSkip]);
     return 0;
 }

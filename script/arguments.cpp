@@ -1,5 +1,7 @@
 #include "script/arguments.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "formats/script_file_layout.h"
 #include "script/command_catalogue_file.h"
 #include "script/expression.h"
+#include "script/variables.h"
 
 uint16_t argId[maxArgumentPositions];
 uint8_t argKind[maxArgumentPositions];
@@ -17,7 +20,7 @@ uint8_t argOp[maxArgumentPositions];
 uint32_t argLength[maxArgumentPositions];
 uint32_t argOffset[maxArgumentPositions];
 int64_t argInt[maxArgumentPositions];
-char* argText[maxArgumentPositions];
+char* argTexts[maxArgumentPositions];
 const uint8_t* argRaw[maxArgumentPositions];
 uint32_t argVar[maxArgumentPositions];
 int64_t argElement[maxArgumentPositions];
@@ -96,14 +99,14 @@ int evaluateBlock(int slot, bool forCall)
             argInt[p] = evaluateInteger(r.kind, code, r.length);
             break;
         case argTypeText:
-            if (!argText[p]) {
-                argText[p] = static_cast<char*>(std::malloc(exprTextCapacity));
-                if (!argText[p]) {
+            if (!argTexts[p]) {
+                argTexts[p] = static_cast<char*>(std::malloc(exprTextCapacity));
+                if (!argTexts[p]) {
                     reportAtPlain(100010, 1);
                     return -1;
                 }
             }
-            evaluateString(forCall ? uint8_t(exprKindIntegerText) : r.kind, argText[p], code, r.length);
+            evaluateString(forCall ? uint8_t(exprKindIntegerText) : r.kind, argTexts[p], code, r.length);
             break;
         default:
             argRaw[p] = code;  // nothing is evaluated
@@ -184,4 +187,69 @@ int64_t applyOperatorClamped(uint8_t op, int64_t current, int64_t value, int64_t
     if (limitLow && result < minimum)
         result = minimum;
     return result;
+}
+
+int storeInteger(int id, int64_t value)
+{
+    if (!argGiven(id))
+        return 0;
+    ElementReference t = argReference(id);
+    return setNumberElement(t.variable, t.element, value) == 0 ? 0 : -1;
+}
+
+int storeResult(int id, double value)
+{
+    if (!argGiven(id))
+        return 0;
+    ElementReference t = argReference(id);
+    return setRealElement(t.variable, t.element, value) == 0 ? 0 : -1;
+}
+
+int storeResult(int id, const char* text)
+{
+    if (!argGiven(id))
+        return 0;
+    ElementReference t = argReference(id);
+    return setStringElement(t.variable, t.element, text) == 0 ? 0 : -1;
+}
+
+namespace {
+// The value type of the user variable an argument names; 0 for none.
+uint8_t resultValueType(int id)
+{
+    const VariableRecord* v = findUserVariable(argReference(id).variable);
+    return v ? v->valueType : 0;
+}
+}  // namespace
+
+int storeNumberOrDigits(int id, int64_t value)
+{
+    if (!argGiven(id) || resultValueType(id) != valueTypeText)
+        return storeInteger(id, value);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%" PRId64, value);
+    return storeResult(id, digits);
+}
+
+int storeTextOrZero(int id, const char* text)
+{
+    if (!argGiven(id))
+        return 0;
+    return resultValueType(id) == valueTypeText ? storeResult(id, text) : storeInteger(id, 0);
+}
+
+int storeNumberIfInside(ElementReference target, int64_t value)
+{
+    const VariableRecord* r = findUserVariable(target.variable);
+    if (r && (target.element < 0 || target.element >= r->elementCount))
+        return 0;
+    return setNumberElement(target.variable, target.element, value);
+}
+
+int storeRealIfInside(ElementReference target, double value)
+{
+    const VariableRecord* r = findUserVariable(target.variable);
+    if (r && (target.element < 0 || target.element >= r->elementCount))
+        return 0;
+    return setRealElement(target.variable, target.element, value);
 }

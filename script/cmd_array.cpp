@@ -7,6 +7,7 @@
 #include "engine/message_box.h"
 #include "engine/report.h"
 #include "formats/expression_code.h"
+#include "formats/command_slots.h"
 #include "formats/script_file_layout.h"
 #include "formats/sjis.h"
 #include "script/arguments.h"
@@ -16,13 +17,16 @@
 
 namespace {
 
-constexpr int slotArray = 102;
-
-enum ArrayArgument : int {
-    argVariable = 0, argSecond = 1, argRemove = 2, argSubstring = 3, argPosition = 4, argCount_ = 5,
-    argUpper = 7, argUpperWide = 8, argLower = 9, argLowerWide = 10, argToWide = 11, argResize = 12,
-    argInsert = 13, argErase = 14, argReset = 15, argResetFirst = 16,
-};
+constexpr int argVariable = argOf(slotArray, "variable"), argSecond = argOf(slotArray, "second"),
+              argRemove = argOf(slotArray, "remove"), argSubstring = argOf(slotArray, "substring"),
+              argPosition = argOf(slotArray, "position"), argCount_ = argOf(slotArray, "count"),
+              argUpper = argOf(slotArray, "upper"), argUpperWide = argOf(slotArray, "upperWide"),
+              argLower = argOf(slotArray, "lower"), argLowerWide = argOf(slotArray, "lowerWide"),
+              argToWide = argOf(slotArray, "toWide"), argResize = argOf(slotArray, "resize"),
+              argInsert = argOf(slotArray, "insert"), argErase = argOf(slotArray, "erase"),
+              argReset = argOf(slotArray, "reset"), argResetFirst = argOf(slotArray, "resetInt1");
+// The reset flags follow one another: four integer kinds, four real, four text.
+static_assert(argOf(slotArray, "resetText4") == argResetFirst + 11);
 
 constexpr int msgIncompatible = 108200;
 constexpr int msgNotText = 108220;
@@ -33,9 +37,6 @@ constexpr int msgRemoveCount = 120120;
 
 char work[exprTextCapacity];
 char scratch[exprTextCapacity];
-
-bool present(int id) { return argPos[id] != 0; }
-int64_t value(int id) { return argInt[argPos[id]]; }
 
 // Byte offset of character index `chars` (0-based) in text, or -1 when the text has
 // fewer characters.
@@ -131,17 +132,17 @@ void changeCase(size_t length, bool upper, bool wide)
 bool anyStringOperation()
 {
     for (int id : {argRemove, argSubstring, argUpper, argUpperWide, argLower, argLowerWide, argToWide})
-        if (present(id))
+        if (argGiven(id))
             return true;
     return false;
 }
 
 int stringOperations()
 {
-    uint32_t source = argVar[argPos[argVariable]];
-    int64_t sourceElement = argElement[argPos[argVariable]];
-    uint32_t dest = present(argSecond) ? argVar[argPos[argSecond]] : source;
-    int64_t destElement = present(argSecond) ? argElement[argPos[argSecond]] : sourceElement;
+    uint32_t source = argReference(argVariable).variable;
+    int64_t sourceElement = argReference(argVariable).element;
+    uint32_t dest = argGiven(argSecond) ? argReference(argSecond).variable : source;
+    int64_t destElement = argGiven(argSecond) ? argReference(argSecond).element : sourceElement;
     const VariableRecord* s = findUserVariable(source);
     const VariableRecord* d = findUserVariable(dest);
     if (!s || !d || s->valueType != valueTypeText || d->valueType != valueTypeText) {
@@ -155,31 +156,31 @@ int stringOperations()
     if (length > exprTextCapacity - 1)
         length = exprTextCapacity - 1;
     std::memcpy(work, text, length);
-    int64_t position = present(argPosition) ? value(argPosition) : 0;
-    int64_t count = present(argCount_) ? value(argCount_) : 0;
+    int64_t position = argGiven(argPosition) ? argInteger(argPosition) : 0;
+    int64_t count = argGiven(argCount_) ? argInteger(argCount_) : 0;
     size_t from = 0;
     size_t to = 0;
-    if (present(argSubstring)) {
+    if (argGiven(argSubstring)) {
         if (characterRange(length, position, count, msgSubstringPosition, msgSubstringCount, from, to))
             return -1;
         std::memmove(work, work + from, to - from);
         length = to - from;
     }
-    if (present(argRemove)) {
+    if (argGiven(argRemove)) {
         if (characterRange(length, position, count, msgRemovePosition, msgRemoveCount, from, to))
             return -1;
         std::memmove(work + from, work + to, length - to);
         length -= to - from;
     }
-    if (present(argToWide))
+    if (argGiven(argToWide))
         length = toWide(length);
-    if (present(argUpper))
+    if (argGiven(argUpper))
         changeCase(length, true, false);
-    if (present(argUpperWide))
+    if (argGiven(argUpperWide))
         changeCase(length, true, true);
-    if (present(argLower))
+    if (argGiven(argLower))
         changeCase(length, false, false);
-    if (present(argLowerWide))
+    if (argGiven(argLowerWide))
         changeCase(length, false, true);
     return setStringElementBytes(dest, destElement, work, length) < 0 ? -1 : 0;
 }
@@ -273,9 +274,9 @@ int cmdArray()
 {
     if (evaluateArguments(slotArray))
         return -1;
-    if (!present(argVariable))
+    if (!argGiven(argVariable))
         return 0;
-    const uint32_t n = argVar[argPos[argVariable]];
+    const uint32_t n = argReference(argVariable).variable;
     bool stringDone = false;
     if (anyStringOperation()) {
         if (stringOperations())
@@ -283,12 +284,12 @@ int cmdArray()
         stringDone = true;
     }
     VariableRecord* v = findUserVariable(n);
-    if (present(argResize) && v) {
+    if (argGiven(argResize) && v) {
         if (!oneDimensional(*v)) {
             showMessageBox(nullptr, "配列サイズを変更しようとしましたが、この変数は１次元配列ではありません。");
             return -1;
         }
-        int64_t count = applyOperator(argOp[argPos[argResize]], v->elementCount, value(argResize));
+        int64_t count = argCombined(argResize, v->elementCount);
         if (count < 1 || count > maxVariableElements) {
             showMessageBox(nullptr, "変更後の配列サイズが不正です。");
             return -1;
@@ -296,28 +297,28 @@ int cmdArray()
         if (count != v->elementCount && resizeArray(n, count))
             return -1;
     }
-    if (present(argInsert) && v) {
+    if (argGiven(argInsert) && v) {
         if (!oneDimensional(*v)) {
             showMessageBox(nullptr, "配列挿入処理をしようとしましたが、この変数は１次元配列ではありません。");
             return -1;
         }
-        shiftElements(*v, value(argInsert), true);
+        shiftElements(*v, argInteger(argInsert), true);
     }
-    if (present(argErase) && v) {
+    if (argGiven(argErase) && v) {
         if (!oneDimensional(*v)) {
             showMessageBox(nullptr, "配列削除処理をしようとしましたが、この変数は１次元配列ではありません。");
             return -1;
         }
-        shiftElements(*v, value(argErase), false);
+        shiftElements(*v, argInteger(argErase), false);
     }
-    if (present(argReset)) {
+    if (argGiven(argReset)) {
         bool flags[3][4] = {};
         for (int k = 0; k < 12; ++k)
-            flags[k / 4][k % 4] = present(argResetFirst + k) && value(argResetFirst + k) != 0;
+            flags[k / 4][k % 4] = argGiven(argResetFirst + k) && argInteger(argResetFirst + k) != 0;
         if (resetGlobalVariables(flags))
             return -1;
     }
-    if (present(argSecond) && !present(argCount_) && !stringDone)
-        return copyVariable(n, argVar[argPos[argSecond]]) < 0 ? -1 : 0;
+    if (argGiven(argSecond) && !argGiven(argCount_) && !stringDone)
+        return copyVariable(n, argReference(argSecond).variable) < 0 ? -1 : 0;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "formats/hash.h"
 #include "formats/script_file_layout.h"
 #include "formats/sjis.h"
@@ -18,22 +19,14 @@
 
 namespace {
 
-constexpr int slotMath = 60;
-constexpr int slotParameterCompute = 61;
-constexpr int slotVariableInfo = 103;
-
 std::mt19937 mathRandom;
 bool mathRandomSeeded = false;
 
-bool present(int id) { return argPos[id] != 0; }
-int64_t intArg(int id) { return argInt[argPos[id]]; }
-uint32_t varOf(int id) { return argVar[argPos[id]]; }
-int64_t elementOf(int id) { return argElement[argPos[id]]; }
 
 // A raw operand evaluated for a real result by its own kind; 0 when absent.
 double realOperand(int id)
 {
-    if (!present(id))
+    if (!argGiven(id))
         return 0;
     uint8_t p = argPos[id];
     return evaluateReal(argKind[p], argRaw[p], argLength[p]);
@@ -43,23 +36,6 @@ bool integerKind(int id)
 {
     uint8_t kind = argKind[argPos[id]];
     return kind == 1 || kind == 3;
-}
-
-// Writes and reports like the element access routines: -1 only after a fatal report
-// (an element outside the variable is skipped silently).
-int writeNumber(uint32_t n, int64_t e, int64_t v)
-{
-    const VariableRecord* r = findUserVariable(n);
-    if (r && (e < 0 || e >= r->elementCount))
-        return 0;
-    return setNumberElement(n, e, v);
-}
-int writeReal(uint32_t n, int64_t e, double v)
-{
-    const VariableRecord* r = findUserVariable(n);
-    if (r && (e < 0 || e >= r->elementCount))
-        return 0;
-    return setRealElement(n, e, v);
 }
 
 // ---- arithmetic text ----
@@ -148,7 +124,8 @@ struct ArithmeticParser {
 
 // ---- mathematics selectors ----
 
-enum MathArgument : int { mathResult = 0, mathX = 1, mathY = 2, mathText = 3 };
+constexpr int mathResult = argOf(slotMath, "result"), mathX = argOf(slotMath, "x"), mathY = argOf(slotMath, "y"),
+              mathText = argOf(slotMath, "text");
 
 // Selectors in the order they are tested.
 constexpr int mathSelectorOrder[] = {4, 7, 10, 5, 8, 6, 9, 13, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22};
@@ -180,28 +157,36 @@ uint64_t nextRandom()
 
 // ---- variable information ----
 
-enum InfoArgument : int {
-    infoVariable = 0, infoResult = 1, infoType = 2, infoCharWidth = 3, infoDimensions = 4, infoDim1 = 5,
-    infoLength = 13, infoFind = 14, infoFindNext = 15, infoCharCode = 16, infoFindInt = 17, infoFindReal = 18,
-    infoFindText = 19, infoFrom = 20, infoTo = 21,
-};
+constexpr int infoVariable = argOf(slotVariableInfo, "variable"), infoResult = argOf(slotVariableInfo, "result"),
+              infoType = argOf(slotVariableInfo, "type"), infoCharWidth = argOf(slotVariableInfo, "charWidth"),
+              infoDimensions = argOf(slotVariableInfo, "dimensions"), infoDim1 = argOf(slotVariableInfo, "dim1"),
+              infoLength = argOf(slotVariableInfo, "length"), infoFind = argOf(slotVariableInfo, "find"),
+              infoFindNext = argOf(slotVariableInfo, "findNext"), infoCharCode = argOf(slotVariableInfo, "charCode"),
+              infoFindInt = argOf(slotVariableInfo, "findInt"), infoFindReal = argOf(slotVariableInfo, "findReal"),
+              infoFindText = argOf(slotVariableInfo, "findText"), infoFrom = argOf(slotVariableInfo, "from"),
+              infoTo = argOf(slotVariableInfo, "to");
+// The eight dimension selectors follow one another.
+static_assert(argOf(slotVariableInfo, "dim8") == infoDim1 + 7);
+
+constexpr int parameterSource = argOf(slotParameterCompute, "source"),
+              parameterDestination = argOf(slotParameterCompute, "destination");
 
 bool elementEquals(const VariableRecord& v, int64_t i)
 {
-    if (present(infoFindInt)) {
-        int64_t want = intArg(infoFindInt);
+    if (argGiven(infoFindInt)) {
+        int64_t want = argInteger(infoFindInt);
         return v.valueType == valueTypeInteger ? v.integers[i] == want
              : v.valueType == valueTypeReal    ? v.reals[i] == double(want)
                                                : false;
     }
-    if (present(infoFindReal)) {
+    if (argGiven(infoFindReal)) {
         double want = realOperand(infoFindReal);
         return v.valueType == valueTypeReal ? v.reals[i] == want
              : v.valueType == valueTypeInteger ? double(v.integers[i]) == want
                                                : false;
     }
-    if (present(infoFindText))
-        return v.valueType == valueTypeText && std::strcmp(v.texts[i], argText[argPos[infoFindText]]) == 0;
+    if (argGiven(infoFindText))
+        return v.valueType == valueTypeText && std::strcmp(v.texts[i], argText(infoFindText)) == 0;
     return false;
 }
 
@@ -222,7 +207,7 @@ int64_t findElement(const VariableRecord& v, int64_t from, int64_t to)
 int firstDimensionSelector()
 {
     for (int k = 0; k < 8; ++k)
-        if (present(infoDim1 + k))
+        if (argGiven(infoDim1 + k))
             return k + 1;
     return 0;
 }
@@ -254,13 +239,12 @@ int cmdMath()
 {
     if (evaluateArguments(slotMath))
         return -1;
-    if (!present(mathResult))
+    if (!argGiven(mathResult))
         return 0;
-    const uint32_t n = varOf(mathResult);
-    const int64_t e = elementOf(mathResult);
+    const ElementReference target = argReference(mathResult);
     int selector = 0;
     for (int s : mathSelectorOrder) {
-        if (present(s)) {
+        if (argGiven(s)) {
             selector = s;
             break;
         }
@@ -270,22 +254,22 @@ int cmdMath()
     case 0:
         return 0;
     case 12:
-        result = writeReal(n, e, std::atan2(realOperand(mathX), realOperand(mathY)));
+        result = storeRealIfInside(target, std::atan2(realOperand(mathX), realOperand(mathY)));
         break;
     case 14:
-        result = writeReal(n, e, realOperand(mathX));
+        result = storeRealIfInside(target, realOperand(mathX));
         break;
     case 15:
-        if (present(mathX) && integerKind(mathX)) {
+        if (argGiven(mathX) && integerKind(mathX)) {
             uint8_t p = argPos[mathX];
             int64_t x = evaluateInteger(argKind[p], argRaw[p], argLength[p]);
-            result = writeNumber(n, e, x < 0 ? int64_t(0 - uint64_t(x)) : x);
+            result = storeNumberIfInside(target, x < 0 ? int64_t(0 - uint64_t(x)) : x);
         } else {
-            result = writeReal(n, e, std::fabs(realOperand(mathX)));
+            result = storeRealIfInside(target, std::fabs(realOperand(mathX)));
         }
         break;
     case 19:
-        result = writeReal(n, e, std::pow(realOperand(mathX), realOperand(mathY)));
+        result = storeRealIfInside(target, std::pow(realOperand(mathX), realOperand(mathY)));
         break;
     case 20: {
         int64_t a = truncateToInteger(realOperand(mathX));
@@ -293,19 +277,19 @@ int cmdMath()
         int64_t low = a < b ? a : b;
         uint64_t width = uint64_t(a < b ? b : a) - uint64_t(low) + 1;  // 0: the whole 64-bit range
         uint64_t r = nextRandom();
-        result = writeNumber(n, e, int64_t(uint64_t(low) + (width ? r % width : r)));
+        result = storeNumberIfInside(target, int64_t(uint64_t(low) + (width ? r % width : r)));
         break;
     }
     case 21: {
-        const char* text = present(mathText) ? argText[argPos[mathText]] : "";
-        result = writeNumber(n, e, int64_t(crc32Of(text, std::strlen(text))));
+        const char* text = argText(mathText);
+        result = storeNumberIfInside(target, int64_t(crc32Of(text, std::strlen(text))));
         break;
     }
     case 22:
-        result = writeNumber(n, e, evaluateArithmeticText(present(mathText) ? argText[argPos[mathText]] : ""));
+        result = storeNumberIfInside(target, evaluateArithmeticText(argText(mathText)));
         break;
     default:
-        result = writeReal(n, e, singleFunction(selector, realOperand(mathX)));
+        result = storeRealIfInside(target, singleFunction(selector, realOperand(mathX)));
         break;
     }
     return result < 0 ? -1 : 0;
@@ -315,37 +299,34 @@ int cmdVariableInfo()
 {
     if (evaluateArguments(slotVariableInfo))
         return -1;
-    if (!present(infoVariable) || !present(infoResult))
+    if (!argGiven(infoVariable) || !argGiven(infoResult))
         return 0;
-    const uint32_t n = varOf(infoVariable);
-    const int64_t element = elementOf(infoVariable);
-    const VariableRecord* v = findUserVariable(n);
-    const uint32_t out = varOf(infoResult);
-    const int64_t outElement = elementOf(infoResult);
+    const int64_t element = argReference(infoVariable).element;
+    const VariableRecord* v = findUserVariable(argReference(infoVariable).variable);
     if (!v)
         return 0;
     const char* text = v->valueType == valueTypeText && element >= 0 && element < v->elementCount ? v->texts[element] : "";
     int64_t value = 0;
-    if (present(infoType)) {
+    if (argGiven(infoType)) {
         value = v->valueType;
-    } else if (present(infoCharWidth)) {
+    } else if (argGiven(infoCharWidth)) {
         if (!text[0]) {
             reportAt(101450, 1, {commandName(slotVariableInfo)});
             return -1;
         }
         value = sjisCharLength(text, 0, std::strlen(text));
-    } else if (present(infoDimensions)) {
+    } else if (argGiven(infoDimensions)) {
         value = v->dimensionCount;
     } else if (int dim = firstDimensionSelector(); dim > 0) {
         value = dim <= v->dimensionCount ? v->dimensions[dim - 1] : (dim == 1 && v->dimensionCount == 0 ? 1 : 0);
-    } else if (present(infoLength)) {
+    } else if (argGiven(infoLength)) {
         value = characterCount(text);
-    } else if (present(infoFind)) {
-        value = findElement(*v, present(infoFrom) ? intArg(infoFrom) : 0, v->elementCount - 1);
-    } else if (present(infoFindNext)) {
-        value = findElement(*v, present(infoFrom) ? intArg(infoFrom) : 0,
-                            present(infoTo) ? intArg(infoTo) : v->elementCount - 1);
-    } else if (present(infoCharCode)) {
+    } else if (argGiven(infoFind)) {
+        value = findElement(*v, argGiven(infoFrom) ? argInteger(infoFrom) : 0, v->elementCount - 1);
+    } else if (argGiven(infoFindNext)) {
+        value = findElement(*v, argGiven(infoFrom) ? argInteger(infoFrom) : 0,
+                            argGiven(infoTo) ? argInteger(infoTo) : v->elementCount - 1);
+    } else if (argGiven(infoCharCode)) {
         size_t length = std::strlen(text);
         if (length == 0)
             value = 0;
@@ -356,7 +337,7 @@ int cmdVariableInfo()
     } else {
         return 0;
     }
-    return writeNumber(out, outElement, value) < 0 ? -1 : 0;
+    return storeNumberIfInside(argReference(infoResult), value) < 0 ? -1 : 0;
 }
 
 // From seven source values (level, base, growth, exponent, bonus percent, minimum,
@@ -368,10 +349,10 @@ int cmdParameterCompute()
 {
     if (evaluateArguments(slotParameterCompute))
         return -1;
-    if (!present(0) || !present(1))
+    if (!argGiven(parameterSource) || !argGiven(parameterDestination))
         return 0;
-    const VariableRecord* s = findUserVariable(varOf(0));
-    const uint32_t dest = varOf(1);
+    const VariableRecord* s = findUserVariable(argReference(parameterSource).variable);
+    const uint32_t dest = argReference(parameterDestination).variable;
     if (!s || s->valueType == valueTypeText) {
         reportAtPlain(101140, 1);
         return -1;
@@ -387,7 +368,7 @@ int cmdParameterCompute()
     double rate = growth * exponent * std::pow(level, exponent - 1.0);
     const double results[4] = {raw, bonused, limited, rate};
     for (int k = 0; k < 4; ++k)
-        if (writeReal(dest, 31 + k, results[k]) < 0)
+        if (storeRealIfInside({dest, 31 + k}, results[k]) < 0)
             return -1;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "formats/sjis.h"
 #include "script/arguments.h"
 #include "script/command_catalogue_file.h"
@@ -15,21 +16,22 @@
 #include "script/variables.h"
 
 namespace {
-constexpr int slotMenuItem = 62, slotMenuShow = 63, slotMenuQuery = 65, slotMenuDelete = 64;
 constexpr int messageNoOrderKey = 100240;
 constexpr int messageNoCaption = 100260;
 constexpr int messageOutOfMemory = 100010;
 
-// Argument ids.
-constexpr int argPath = 0;
-constexpr int itemCaption = 1, itemOrder = 2, itemVisible = 3, itemEnabled = 4, itemChecked = 5, itemCommand = 6;
-constexpr int showFlag = 1;
-constexpr int queryResult = 0, queryPath = 1, queryCaption = 2, queryExists = 3, queryOrder = 4, queryVisible = 5,
-              queryEnabled = 6, queryChecked = 7, queryCommand = 8;
-
-bool has(int id) { return argPos[id] != 0; }
-int64_t value(int id) { return argInt[argPos[id]]; }
-const char* text(int id) { return has(id) && argText[argPos[id]] ? argText[argPos[id]] : ""; }
+// The item, show and delete commands share the path argument.
+constexpr int argPath = argOf(slotMenuItem, "path");
+static_assert(argOf(slotMenuShow, "path") == argPath && argOf(slotMenuDelete, "path") == argPath);
+constexpr int itemCaption = argOf(slotMenuItem, "caption"), itemOrder = argOf(slotMenuItem, "order"),
+              itemVisible = argOf(slotMenuItem, "visible"), itemEnabled = argOf(slotMenuItem, "enabled"),
+              itemChecked = argOf(slotMenuItem, "checked"), itemCommand = argOf(slotMenuItem, "commandId");
+constexpr int showFlag = argOf(slotMenuShow, "show");
+constexpr int queryResult = argOf(slotMenuQuery, "result"), queryPath = argOf(slotMenuQuery, "path"),
+              queryCaption = argOf(slotMenuQuery, "caption"), queryExists = argOf(slotMenuQuery, "exists"),
+              queryOrder = argOf(slotMenuQuery, "order"), queryVisible = argOf(slotMenuQuery, "visible"),
+              queryEnabled = argOf(slotMenuQuery, "enabled"), queryChecked = argOf(slotMenuQuery, "checked"),
+              queryCommand = argOf(slotMenuQuery, "commandId");
 
 // Copies a caption into a record, cut to fit (never inside a double-byte character).
 void setCaption(MenuRecord& r, const char* from) { sjisCopyCut(r.text, sizeof r.text, from); }
@@ -58,32 +60,9 @@ void releaseRecordsBelow(ObjectNode* node)
 }
 
 // The absolute path of argument 0: 0 leaf, 1 group, -1 after a report.
-int commandPath(char* out, size_t cap) { return resolvePath(out, cap, text(argPath), menuGroupPath, false); }
+int commandPath(char* out, size_t cap) { return resolvePath(out, cap, argText(argPath), menuGroupPath, false); }
 
 ObjectNode* findMenuNode(const char* path, int kind) { return findNode(menuRoot, path, kind ? findGroup : findLeaf); }
-
-// The result variable's value type (0 when it is not a user variable).
-uint8_t resultType()
-{
-    const VariableRecord* var = findUserVariable(argVar[argPos[queryResult]]);
-    return var ? var->valueType : 0;
-}
-
-// An integer or real variable takes the number (a string variable is a type error).
-int storeNumber(int64_t v)
-{
-    int p = argPos[queryResult];
-    return setNumberElement(argVar[p], argElement[p], v) == 0 ? 0 : -1;
-}
-
-// A caption goes only into a string variable; a number variable gets 0.
-int storeText(const char* s)
-{
-    int p = argPos[queryResult];
-    if (resultType() == 3)
-        return setStringElement(argVar[p], argElement[p], s) == 0 ? 0 : -1;
-    return storeNumber(0);
-}
 
 // Evaluates the command's arguments and finds the node its path names (null when
 // there is none). The path's kind (1 a group), or -1 after a report.
@@ -141,24 +120,24 @@ int cmdMenuItem()
     if (kind < 0)
         return -1;
     int64_t key = 1;
-    if (has(itemOrder)) {
-        uint8_t op = argOp[argPos[itemOrder]];
-        key = applyOperator(op, node ? node->orderKey : 1, value(itemOrder));
+    if (argGiven(itemOrder)) {
+        uint8_t op = argOperator(itemOrder);
+        key = argCombined(itemOrder, node ? node->orderKey : 1);
         if (op >= 2 && op <= 4 && key <= 0)
             key = 1;
         if (node)
             setOrderKey(node, key);
     }
     if (!node) {
-        if (!has(itemCaption)) {
+        if (!argGiven(itemCaption)) {
             reportAt(messageNoCaption, 1, {commandName(slotMenuItem), path});
             return -1;
         }
-        if (!has(itemOrder)) {
+        if (!argGiven(itemOrder)) {
             reportAt(messageNoOrderKey, 1, {commandName(slotMenuItem)});
             return -1;
         }
-        MenuRecord* r = newMenuRecord(text(itemCaption));
+        MenuRecord* r = newMenuRecord(argText(itemCaption));
         if (!r) {
             reportAtPlain(messageOutOfMemory, 1);
             return -1;
@@ -169,21 +148,21 @@ int cmdMenuItem()
             return -1;
         }
         node->record = r;
-    } else if (has(itemCaption)) {
+    } else if (argGiven(itemCaption)) {
         if (MenuRecord* r = menuRecordOf(node))
-            setCaption(*r, text(itemCaption));
+            setCaption(*r, argText(itemCaption));
     }
     MenuRecord* r = menuRecordOf(node);
     if (!r)
         return 0;
-    if (has(itemVisible))
-        r->visible = uint16_t(value(itemVisible));
-    if (has(itemEnabled))
-        r->enabled = uint16_t(value(itemEnabled));
-    if (has(itemChecked))
-        r->checked = uint16_t(value(itemChecked));
-    if (has(itemCommand))
-        r->commandId = value(itemCommand);
+    if (argGiven(itemVisible))
+        r->visible = uint16_t(argInteger(itemVisible));
+    if (argGiven(itemEnabled))
+        r->enabled = uint16_t(argInteger(itemEnabled));
+    if (argGiven(itemChecked))
+        r->checked = uint16_t(argInteger(itemChecked));
+    if (argGiven(itemCommand))
+        r->commandId = argInteger(itemCommand);
     return 0;
 }
 
@@ -195,7 +174,7 @@ int cmdMenuShow()
     if (commandPath(path, sizeof path) < 0)
         return -1;
     ObjectNode* group = findNode(menuRoot, path, findAny);
-    if (!group || !has(showFlag) || value(showFlag) != 1)
+    if (!group || !argGiven(showFlag) || argInteger(showFlag) != 1)
         return 0;
     // A later show in the same frame replaces an earlier one.
     std::memcpy(menuShowRequest.path, path, sizeof menuShowRequest.path);
@@ -226,28 +205,28 @@ int cmdMenuQuery()
     if (evaluateArguments(slotMenuQuery) != 0)
         return -1;
     char path[objectPathCapacity];
-    int kind = resolvePath(path, sizeof path, text(queryPath), menuGroupPath, false);
+    int kind = resolvePath(path, sizeof path, argText(queryPath), menuGroupPath, false);
     if (kind < 0)
         return -1;
-    if (!has(queryResult))
+    if (!argGiven(queryResult))
         return 0;
     ObjectNode* node = findMenuNode(path, kind);
     const MenuRecord* r = menuRecordOf(node);
     if (!r)
-        return resultType() == 3 ? storeText("") : storeNumber(0);
-    if (has(queryExists))
-        return storeNumber(1);
-    if (has(queryVisible))
-        return storeNumber(r->visible);
-    if (has(queryEnabled))
-        return storeNumber(r->enabled);
-    if (has(queryOrder))
-        return storeNumber(node->orderKey);
-    if (has(queryChecked))
-        return storeNumber(r->checked);
-    if (has(queryCommand))
-        return storeNumber(r->commandId);
-    if (has(queryCaption))
-        return storeText(r->text);
+        return storeTextOrZero(queryResult, "");
+    if (argGiven(queryExists))
+        return storeResult(queryResult, 1);
+    if (argGiven(queryVisible))
+        return storeResult(queryResult, r->visible);
+    if (argGiven(queryEnabled))
+        return storeResult(queryResult, r->enabled);
+    if (argGiven(queryOrder))
+        return storeResult(queryResult, node->orderKey);
+    if (argGiven(queryChecked))
+        return storeResult(queryResult, r->checked);
+    if (argGiven(queryCommand))
+        return storeResult(queryResult, r->commandId);
+    if (argGiven(queryCaption))
+        return storeTextOrZero(queryResult, r->text);
     return 0;
 }

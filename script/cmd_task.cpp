@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "formats/script_file_layout.h"
 #include "script/arguments.h"
 #include "script/command_catalogue_file.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int slotTask = 95, slotTaskQuery = 97;  // the task end slot comes with the file layout
 constexpr int messageNameIsGroup = 101293;
 constexpr int messageNoTask = 101400;
 constexpr int messageEndSystem = 101420;
@@ -97,7 +97,7 @@ int cmdTask()
     if (evaluateArguments(slotTask) != 0)
         return -1;
     ObjectNode* node = currentNode;
-    const char* name = argPos[argName] ? argText[argPos[argName]] : (node ? node->name : "");
+    const char* name = argPos[argName] ? argTexts[argPos[argName]] : (node ? node->name : "");
     if (argPos[argName]) {
         if (resolveTaskName(slotTask, name) != 0)
             return -1;
@@ -126,9 +126,9 @@ int cmdTask()
     }
     TaskRecord& task = *static_cast<TaskRecord*>(node->record);
     if (int p = argPos[argLabel]) {
-        int k = findLabel(argText[p], std::strlen(argText[p]));
+        int k = findLabel(argTexts[p], std::strlen(argTexts[p]));
         if (k < 0) {
-            reportAt(messageNoLabel, 1, {argText[p]});
+            reportAt(messageNoLabel, 1, {argTexts[p]});
             return -1;
         }
         const LabelRecord& label = labels[k];
@@ -148,7 +148,7 @@ int cmdTask()
     if (int p = argPos[argEnabledB])
         task.enabledB = uint8_t(argInt[p]);
     if (int p = argPos[argState])
-        if (readTaskState(task, argText[p]) != 0)
+        if (readTaskState(task, argTexts[p]) != 0)
             return -1;
     if (argPos[argRestart]) {
         walkRestart = 1;
@@ -164,7 +164,7 @@ int cmdTaskEnd()
         return -1;
     ObjectNode* node = currentNode;
     if (int p = argPos[0]) {
-        if (resolveTaskName(slotTaskEnd, argText[p]) != 0)
+        if (resolveTaskName(slotTaskEnd, argTexts[p]) != 0)
             return -1;
         if (std::strcmp(taskPath, "SYSTEM") == 0) {
             reportAt(messageEndSystem, 1, {commandName(slotTaskEnd)});
@@ -172,7 +172,7 @@ int cmdTaskEnd()
         }
         node = findTask(taskPath);
         if (!node) {
-            reportAt(messageNoTask, 1, {commandName(slotTaskEnd), argText[p]});
+            reportAt(messageNoTask, 1, {commandName(slotTaskEnd), argTexts[p]});
             return -1;
         }
     }
@@ -197,7 +197,7 @@ int cmdTaskQuery()
         return 0;
     ObjectNode* node = currentNode;
     if (int p = argPos[0]) {
-        if (resolveTaskName(slotTaskQuery, argText[p]) != 0)
+        if (resolveTaskName(slotTaskQuery, argTexts[p]) != 0)
             return -1;
         node = findTask(taskPath);
     }

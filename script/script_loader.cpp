@@ -14,6 +14,7 @@
 
 #include "engine/report.h"
 #include "engine/scheduler.h"
+#include "formats/command_slots.h"
 #include "formats/expression_code.h"
 #include "script/command_catalogue_file.h"
 #include "script/command_table.h"
@@ -143,7 +144,7 @@ bool decodeInstructions(LoadedScript& s, const Areas& a)
             if (r.offset > a.expressionSize || r.length > a.expressionSize - r.offset)
                 return false;
             // The label jump marks a resolved label with lengths from 0x10000000 up.
-            if (slot == slotLabelJump && r.length >= scriptfile::resolvedLabelBase)
+            if (slot == slotJump && r.length >= scriptfile::resolvedLabelBase)
                 return false;
         }
     }
@@ -186,7 +187,7 @@ void preResolveLabels(LoadedScript& s)
     for (uint32_t i = 0; i < s.instructionCount; ++i) {
         uint8_t slot = s.slots[i];
         ArgumentRecord* first = s.records + (s.argRecords[i] - s.records);
-        if (slot == slotLabelJump && s.argCounts[i] > 0) {
+        if (slot == slotJump && s.argCounts[i] > 0) {
             int label = resolveConstantLabel(s, first[0]);
             if (label >= 0)
                 first[0].length = scriptfile::resolvedLabelBase + uint32_t(label);

@@ -1,6 +1,5 @@
 #include "script/system_variables.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -13,20 +12,18 @@
 #include "engine/report.h"
 #include "engine/scheduler.h"
 #include "formats/script_file_layout.h"
+#include "formats/sjis.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/textconv.h"
-#include "present/window_record.h"
 #include "script/compiled_config.h"
 #include "script/control_flow.h"
+#include "script/script_tables.h"
 #include "script/variables.h"
 
 namespace {
 
 char textValue[4096];
-
-constexpr uint32_t highestSystemVariable = 999;
-constexpr uint32_t firstUnusedSystemVariable = 548;  // 548 and above read as 0
 
 constexpr int msgNotWritable = 101150;
 constexpr int msgWrongType = 101140;
@@ -41,23 +38,6 @@ constexpr int deviceBlockSize = 36;
 int64_t deviceBlocks[10][deviceBlockSize];  // 276-280, then 410-414
 std::string storedMessageText;              // 122
 std::string storedMessageCodes;             // 123
-
-// The values the window procedure leaves for the scripts, which scripts read and
-// clear: 117 the last menu command, 118 the last key code, 119 and 120 the window
-// number + 1 of the last maximize and minimize requests, 132 that of the last
-// title-bar double-click, 144 the close request.
-std::atomic<int32_t>* windowValueOf(uint32_t n)
-{
-    switch (n) {
-    case 117: return &windowScriptValues.lastMenuCommand;
-    case 118: return &windowScriptValues.lastKeyCode;
-    case 119: return &windowScriptValues.maximizeRequest;
-    case 120: return &windowScriptValues.minimizeRequest;
-    case 132: return &windowScriptValues.doubleClickRequest;
-    case 144: return &windowScriptValues.closeRequest;
-    default: return nullptr;
-    }
-}
 
 // The device block of numbers 276-280 and 410-414, or -1.
 int deviceBlockOf(uint32_t n)
@@ -83,10 +63,10 @@ VariableRecord* indirectTarget(int64_t element, int64_t& inner)
     return v && inner < v->elementCount ? v : nullptr;
 }
 
+// Cut to the buffer, never inside a double-byte character.
 const char* setText(const char* text)
 {
-    std::strncpy(textValue, text, sizeof textValue - 1);
-    textValue[sizeof textValue - 1] = 0;
+    sjisCopyCut(textValue, sizeof textValue, text);
     return textValue;
 }
 
@@ -166,34 +146,12 @@ int64_t taskChildCount()
     return taskRoot ? taskRoot->childCount : 0;
 }
 
-}  // namespace
+// ---- the machine's rows ----
 
-uint8_t systemVariableType(uint32_t n)
+int64_t machineInteger(uint32_t n, int64_t element)
 {
-    switch (n) {
-    case 12: case 14: case 52: case 55: case 62: case 69:
-    case 103: case 104: case 105: case 106: case 107:
-    case 122: case 123: case 125: case 127: case 128: case 129: case 130: case 131:
-        return valueTypeText;
-    // 51 and 54 are documented reals; 61 and 68 are the real members of the
-    // returned-value (60-62) and task-register (67-69) triples.
-    case 51: case 54: case 61: case 68:
-        return valueTypeReal;
-    default:
-        return valueTypeInteger;
-    }
-}
-
-int64_t systemVariableInteger(uint32_t n, int64_t element)
-{
-    if (n >= firstUnusedSystemVariable)
-        return 0;
     if (controlFlowVariable(n))
         return controlFlowVariableInteger(n, element);
-    if (std::atomic<int32_t>* windowValue = windowValueOf(n))
-        return windowValue->load();
-    if (n == 15)
-        return droppedFileReadable.load();
     if (storedScalar(n))
         return storedNumbers[n];
     if (int block = deviceBlockOf(n); block >= 0)
@@ -235,7 +193,7 @@ int64_t systemVariableInteger(uint32_t n, int64_t element)
     }
 }
 
-double systemVariableReal(uint32_t n, int64_t element)
+double machineReal(uint32_t n, int64_t element)
 {
     if (controlFlowVariable(n))
         return controlFlowVariableReal(n, element);
@@ -250,10 +208,10 @@ double systemVariableReal(uint32_t n, int64_t element)
     }
     if (n == 68)
         return currentTask && element >= 0 && element < taskRegisterCount ? currentTask->realRegs[element] : 0;
-    return double(systemVariableInteger(n, element));
+    return double(machineInteger(n, element));
 }
 
-const char* systemVariableText(uint32_t n, int64_t element)
+const char* machineText(uint32_t n, int64_t element)
 {
     if (controlFlowVariable(n))
         return setText(controlFlowVariableText(n, element));
@@ -269,12 +227,6 @@ const char* systemVariableText(uint32_t n, int64_t element)
         const char* reg = currentTask && element >= 0 && element < taskRegisterCount ? currentTask->strRegs[element] : nullptr;
         return setText(reg ? reg : "");
     }
-    case 14:
-        if (element < 0 || element >= droppedFileReadable.load()) {
-            reportAtPlain(107010, 1);
-            return setText("");
-        }
-        return setText(droppedFile(int(element < INT32_MAX ? element : INT32_MAX)).c_str());
     case 103: return setHostPathText(applicationFolder);
     case 104: return setHostPathText(workingFolder);
     case 106: return setHostPathText(dataFolder());
@@ -305,6 +257,8 @@ const char* systemVariableText(uint32_t n, int64_t element)
         return setText("");
     }
 }
+
+}  // namespace
 
 int64_t integerOperation(uint8_t op, int64_t current, int64_t value)
 {
@@ -348,22 +302,18 @@ double realOperation(uint8_t op, double current, double value)
     }
 }
 
-bool systemVariableWritable(uint32_t n)
+namespace {
+
+int assignRealByType(uint32_t n, int64_t element, uint8_t op, double value)
 {
-    return storedScalar(n) || windowValueOf(n) || n == 15 || deviceBlockOf(n) >= 0 || (n >= 50 && n <= 54) || n == 122 || n == 123 || n == 128 ||
-           n == 131;
+    if (systemVariableType(n) == valueTypeInteger && systemVariableWritable(n))
+        return assignSystemInteger(n, element, op, truncateToInteger(value));
+    reportAtPlain(systemVariableWritable(n) ? msgWrongType : msgNotWritable, 1);
+    return -1;
 }
 
-int assignSystemInteger(uint32_t n, int64_t element, uint8_t op, int64_t value)
+int machineSetInteger(uint32_t n, int64_t element, uint8_t op, int64_t value)
 {
-    if (std::atomic<int32_t>* windowValue = windowValueOf(n)) {
-        *windowValue = int32_t(integerOperation(op, windowValue->load(), value));
-        return 0;
-    }
-    if (n == 15) {
-        droppedFileReadable = integerOperation(op, droppedFileReadable.load(), value);
-        return 0;
-    }
     if (storedScalar(n)) {
         storedNumbers[n] = integerOperation(op, storedNumbers[n], value);
         return 0;
@@ -392,7 +342,7 @@ int assignSystemInteger(uint32_t n, int64_t element, uint8_t op, int64_t value)
     return -1;
 }
 
-int assignSystemReal(uint32_t n, int64_t element, uint8_t op, double value)
+int machineSetReal(uint32_t n, int64_t element, uint8_t op, double value)
 {
     if (n == 51) {
         int64_t inner = 0;
@@ -407,22 +357,11 @@ int assignSystemReal(uint32_t n, int64_t element, uint8_t op, double value)
     }
     if (n == 54)
         return setPassedReal(element, op, value);
-    if (systemVariableType(n) == valueTypeInteger && systemVariableWritable(n))
-        return assignSystemInteger(n, element, op, truncateToInteger(value));
-    reportAtPlain(systemVariableWritable(n) ? msgWrongType : msgNotWritable, 1);
-    return -1;
+    return assignRealByType(n, element, op, value);
 }
 
-int assignSystemText(uint32_t n, int64_t element, uint8_t op, const char* text)
+int machineSetText(uint32_t n, int64_t element, uint8_t, const char* text)
 {
-    if (!systemVariableWritable(n)) {
-        reportAtPlain(msgNotWritable, 1);
-        return -1;
-    }
-    if (op != 0 || systemVariableType(n) != valueTypeText) {
-        reportAtPlain(msgWrongType, 1);
-        return -1;
-    }
     switch (n) {
     case 52: {
         int64_t inner = 0;
@@ -439,14 +378,105 @@ int assignSystemText(uint32_t n, int64_t element, uint8_t op, const char* text)
     case 123: storedMessageCodes = text; return 0;
     case 128: case 131: {
         char* path = n == 128 ? layerGroupPath : menuGroupPath;
-        std::strncpy(path, text, sizeof layerGroupPath - 1);
-        path[sizeof layerGroupPath - 1] = 0;
+        sjisCopyCut(path, sizeof layerGroupPath, text);
         return 0;
     }
     default:
         reportAtPlain(msgWrongType, 1);
         return -1;
     }
+}
+
+// The machine's numbers: the dropped files (14, 15) and the window values (117-120,
+// 132, 144) are the presentation's.
+constexpr SystemVariableRow machineRow(uint16_t first, uint16_t last)
+{
+    return {first, last, machineInteger, machineReal, machineText, machineSetInteger, machineSetReal, machineSetText};
+}
+constexpr SystemVariableRow machineRows[] = {
+    machineRow(0, 13), machineRow(16, 116), machineRow(121, 131), machineRow(145, 414),
+};
+
+const SystemVariableRow* rowByNumber[systemVariableLimit];
+
+}  // namespace
+
+std::span<const SystemVariableRow> scriptVariableRows() { return machineRows; }
+
+int installSystemVariableRows(std::span<const SystemVariableRowSet> sets)
+{
+    const SystemVariableRow* table[systemVariableLimit] = {};
+    for (const SystemVariableRowSet& set : sets) {
+        for (const SystemVariableRow& row : set) {
+            if (row.first > row.last || row.last >= systemVariableLimit)
+                return -1;
+            for (uint32_t n = row.first; n <= row.last; ++n) {
+                if (table[n])
+                    return -1;
+                table[n] = &row;
+            }
+        }
+    }
+    std::memcpy(rowByNumber, table, sizeof table);
+    return 0;
+}
+
+const SystemVariableRow* systemVariableRow(uint32_t n) { return n < systemVariableLimit ? rowByNumber[n] : nullptr; }
+
+const char* systemVariableTextResult(const char* text) { return setText(text); }
+
+int64_t systemVariableInteger(uint32_t n, int64_t element)
+{
+    const SystemVariableRow* row = systemVariableRow(n);
+    return row && row->integer ? row->integer(n, element) : 0;
+}
+
+double systemVariableReal(uint32_t n, int64_t element)
+{
+    const SystemVariableRow* row = systemVariableRow(n);
+    return row && row->real ? row->real(n, element) : double(systemVariableInteger(n, element));
+}
+
+const char* systemVariableText(uint32_t n, int64_t element)
+{
+    const SystemVariableRow* row = systemVariableRow(n);
+    return row && row->text ? row->text(n, element) : setText("");
+}
+
+int assignSystemInteger(uint32_t n, int64_t element, uint8_t op, int64_t value)
+{
+    const SystemVariableRow* row = systemVariableRow(n);
+    if (row && row->setInteger)
+        return row->setInteger(n, element, op, value);
+    if (row && row->setReal)
+        return row->setReal(n, element, op, double(value));
+    reportAtPlain(msgNotWritable, 1);
+    return -1;
+}
+
+int assignSystemReal(uint32_t n, int64_t element, uint8_t op, double value)
+{
+    const SystemVariableRow* row = systemVariableRow(n);
+    if (row && row->setReal)
+        return row->setReal(n, element, op, value);
+    return assignRealByType(n, element, op, value);
+}
+
+int assignSystemText(uint32_t n, int64_t element, uint8_t op, const char* text)
+{
+    if (!systemVariableWritable(n)) {
+        reportAtPlain(msgNotWritable, 1);
+        return -1;
+    }
+    if (op != 0 || systemVariableType(n) != valueTypeText) {
+        reportAtPlain(msgWrongType, 1);
+        return -1;
+    }
+    const SystemVariableRow* row = systemVariableRow(n);
+    if (row && row->setText)
+        return row->setText(n, element, op, text);
+    reportAtPlain(msgWrongType, 1);
+    return -1;
 }
 
 void resetSystemVariableStore()

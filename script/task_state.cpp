@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "script/command_catalogue_file.h"
 #include "script/control_flow.h"
 #include "script/script_files.h"
@@ -21,7 +22,6 @@ constexpr char stateHeader[] = "MVTASK01";
 constexpr size_t stateHeaderLength = 8;
 constexpr int messageBadState = 900000;
 constexpr int messageUnknownScript = 102130;
-constexpr int slotTaskCommand = 95;  // the task command restores the states
 
 struct Writer {
     char* out;
@@ -188,7 +188,7 @@ int readTaskState(TaskRecord& task, const char* text)
     name[length] = 0;
     int scriptNo = scriptNumberOfName(name);
     if (scriptNo < 0) {
-        reportAt(messageUnknownScript, 1, {commandName(slotTaskCommand), name});
+        reportAt(messageUnknownScript, 1, {commandName(slotTask), name});
         return -1;
     }
     // The positions must name instructions of their scripts: the machine runs pc

@@ -24,6 +24,7 @@
 #include "shell/appended_pack.h"
 #include "shell/instance.h"
 #include "shell/main_loop.h"
+#include "shell/product_tables.h"
 #include "shell/startup.h"
 
 namespace {
@@ -83,6 +84,10 @@ int exitStatusOfRun() { return runEndedByReport() ? exitFailure : 0; }
 
 int engineMain(int argc, char** argv)
 {
+    if (installProductTables() != 0) {
+        std::fprintf(stderr, "movane: two subsystems claim the same command slot or system variable\n");
+        return exitFailure;
+    }
     std::string error;
     if (parseEngineOptions(argc, argv, engineOptions, error) != 0) {
         std::fprintf(stderr, "movane: %s\n", error.c_str());

@@ -183,14 +183,14 @@ struct ScriptPrinter {
             out += pad() + "//     id " + std::to_string(a.id) + " kind " + std::to_string(a.kind) + " op " +
                    std::to_string(a.op) + " length " + std::to_string(a.length) + " offset " + std::to_string(a.offset);
             const uint8_t* code = exprBytes(a);
-            bool jumpTarget = (ins.slot == slot::ifBlock && a.id >= 1) || (ins.slot == slot::elseIf && a.id == 1) ||
-                              (ins.slot == slot::loop && a.id == 1);
+            bool jumpTarget = (ins.slot == slotIf && a.id >= 1) || (ins.slot == slotElseIf && a.id == 1) ||
+                              (ins.slot == slotLoop && a.id == 1);
             if (jumpTarget) {
                 out += "  (jump target: instruction " + std::to_string(a.length) + ")\n";
-            } else if (ins.slot == slot::textEnd) {
+            } else if (ins.slot == slotTextEnd) {
                 out += "  (message position " + std::to_string(uint32_t(a.id) | uint32_t(a.kind) << 16 | uint32_t(a.op) << 24) +
                        ", " + std::to_string(a.length) + ")\n";
-            } else if (ins.slot == slot::text) {
+            } else if (ins.slot == slotText) {
                 out += code ? "  " + printTextLiteral(std::string(reinterpret_cast<const char*>(code), a.length)) + "\n" : "\n";
             } else if (code) {
                 out += "\n";
@@ -272,8 +272,8 @@ struct ScriptPrinter {
     const Expr* whileCondition(size_t i, ExprPtr& holder)
     {
         const auto& ins = view.instructions;
-        if (i + 3 >= ins.size() || ins[i + 1].slot != slot::ifBlock || ins[i + 2].slot != slot::loopBreak ||
-            ins[i + 3].slot != slot::blockEnd || !ins[i + 2].args.empty() || !ins[i + 3].args.empty() ||
+        if (i + 3 >= ins.size() || ins[i + 1].slot != slotIf || ins[i + 2].slot != slotLoopBreak ||
+            ins[i + 3].slot != slotBlockEnd || !ins[i + 2].args.empty() || !ins[i + 3].args.empty() ||
             ins[i + 1].args.size() != 3 || hasLabels(i + 1) || hasLabels(i + 2) || hasLabels(i + 3))
             return nullptr;
         const Instruction& test = ins[i + 1];
@@ -375,7 +375,7 @@ struct ScriptPrinter {
         bool previousText = false;
         for (size_t n = 0; n < pending.size(); ++n) {
             const Instruction& ins = view.instructions[pending[n]];
-            if (ins.slot == slot::text) {
+            if (ins.slot == slotText) {
                 std::string t = rawText(ins);
                 bool newLine = n > 0 && !t.empty() && t[0] == '\n';
                 if (previousText && !newLine)
@@ -413,7 +413,7 @@ struct ScriptPrinter {
         }
         for (size_t i : pending) {
             const Instruction& ins = view.instructions[i];
-            if (ins.slot == slot::text)
+            if (ins.slot == slotText)
                 line("text " + printTextLiteral(rawText(ins)), i, i);
             else
                 generic(ins, i);
@@ -470,30 +470,30 @@ struct ScriptPrinter {
         labelsHere = it == ctx.labels.end() ? nullptr : &it->second;
         size_t count = ins.size();
         // The implicit return at the end is not printed.
-        if (count > 0 && ins[count - 1].slot == slot::ret && ins[count - 1].args.empty() && ins[count - 1].info == 0)
+        if (count > 0 && ins[count - 1].slot == slotReturn && ins[count - 1].args.empty() && ins[count - 1].info == 0)
             --count;
         for (size_t i = 0; i < count; ++i) {
             const Instruction& in = ins[i];
-            bool messagePart = in.slot == slot::text || in.slot == slot::textValue;
-            if (!pending.empty() && (hasLabels(i) || (!messagePart && in.slot != slot::textEnd)))
+            bool messagePart = in.slot == slotText || in.slot == slotTextValue;
+            if (!pending.empty() && (hasLabels(i) || (!messagePart && in.slot != slotTextEnd)))
                 flushPending(false, 0);
             printLabels(i);
             switch (in.slot) {
-            case slot::text:
-            case slot::textValue:
+            case slotText:
+            case slotTextValue:
                 pending.push_back(i);
                 break;
-            case slot::textEnd:
+            case slotTextEnd:
                 flushPending(true, i);
                 break;
-            case slot::ifBlock:
+            case slotIf:
                 if (in.args.size() != 3)
                     markBroken("an if without its three records");
                 line("if " + (in.args.empty() ? std::string("<?>") : expr(in.args[0])), i, i);
                 ++indent;
                 break;
-            case slot::elseBranch:
-                if (i + 1 < count && ins[i + 1].slot == slot::elseIf && !hasLabels(i + 1) && !ins[i + 1].args.empty()) {
+            case slotElse:
+                if (i + 1 < count && ins[i + 1].slot == slotElseIf && !hasLabels(i + 1) && !ins[i + 1].args.empty()) {
                     --indent;
                     line("elif " + expr(ins[i + 1].args[0]), i, i + 1);
                     ++indent;
@@ -504,18 +504,18 @@ struct ScriptPrinter {
                     ++indent;
                 }
                 break;
-            case slot::elseIf:
+            case slotElseIf:
                 markBroken("an elif without the else before it");
                 --indent;
                 line("elif " + (in.args.empty() ? std::string("<?>") : expr(in.args[0])), i, i);
                 ++indent;
                 break;
-            case slot::blockEnd:
-            case slot::loopEnd:
+            case slotBlockEnd:
+            case slotLoopEnd:
                 --indent;
                 line("end", i, i);
                 break;
-            case slot::loop: {
+            case slotLoop: {
                 ExprPtr holder;
                 if (const Expr* cond = whileCondition(i, holder)) {
                     line("while " + printExpression(*cond, ctx.naming), i, i + 3);
@@ -527,21 +527,21 @@ struct ScriptPrinter {
                 ++indent;
                 break;
             }
-            case slot::loopBreak:
-            case slot::loopContinue:
-            case slot::blockExit:
-            case slot::blockRepeat: {
-                const char* word = in.slot == slot::loopBreak      ? "break"
-                                   : in.slot == slot::loopContinue ? "continue"
-                                   : in.slot == slot::blockExit    ? "leave"
+            case slotLoopBreak:
+            case slotLoopContinue:
+            case slotBlockExit:
+            case slotBlockRepeat: {
+                const char* word = in.slot == slotLoopBreak      ? "break"
+                                   : in.slot == slotLoopContinue ? "continue"
+                                   : in.slot == slotBlockExit    ? "leave"
                                                                    : "retest";
                 line(in.args.empty() ? word : std::string(word) + " " + expr(in.args[0]), i, i);
                 break;
             }
-            case slot::jump:
+            case slotJump:
                 line("goto " + (in.args.empty() ? std::string("<?>") : labelOperand(in.args[0])), i, i);
                 break;
-            case slot::call: {
+            case slotCall: {
                 const ArgRecord* label = argWithId(in, 0);
                 if (!label || &in.args[0] != label)
                     markBroken("a call whose first record is not its label");
@@ -549,12 +549,12 @@ struct ScriptPrinter {
                 line("call " + (label ? labelOperand(*label) : std::string("<?>")) + (values.empty() ? "" : "(" + values + ")"), i, i);
                 break;
             }
-            case slot::ret: {
+            case slotReturn: {
                 std::string values = valueList(in, 0, 0);
                 line(values.empty() ? "return" : "return " + values, i, i);
                 break;
             }
-            case slot::let:
+            case slotLet:
                 assignment(in, i);
                 break;
             default:

@@ -69,12 +69,12 @@ struct Checker {
                     return false;
                 }
             } else {
-                const SystemVariable* sv = systemVariableByName(e.name);
+                const SystemVariableDeclaration* sv = systemVariableByName(e.name);
                 if (!sv) {
                     error(e.pos, "unknown system variable $" + e.name);
                     return false;
                 }
-                number = sv->number;
+                number = sv->first;
             }
             e.number = uint16_t(number);
             e.type = systemVariableType(e.number);

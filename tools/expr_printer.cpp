@@ -73,7 +73,7 @@ std::string variableText(const Expr& e, const VariableNaming& naming)
     else if (e.marker == exprMarkerNumberSign)
         out += '#';
     if (e.system) {
-        const SystemVariable* sv = systemVariableByNumber(e.number);
+        const SystemVariableDeclaration* sv = systemVariableByNumber(e.number);
         out += sv ? std::string("$") + sv->name : "$" + std::to_string(e.number);
     } else {
         std::string name = naming.name ? naming.name(e.number) : "";

@@ -29,19 +29,12 @@ struct StatementSlot {
     const char* statement;
 };
 constexpr StatementSlot statementSlots[] = {
-    {slot::elseIf, "elif"}, {slot::jump, "goto"}, {slot::call, "call"}, {slot::ifBlock, "if"},
-    {slot::elseBranch, "else"}, {slot::blockExit, "leave"}, {slot::blockRepeat, "retest"},
-    {slot::blockEnd, "end"}, {slot::let, "an assignment (name = value)"}, {slot::loop, "loop"},
-    {slot::loopBreak, "break"}, {slot::loopContinue, "continue"}, {slot::loopEnd, "end"},
-    {slot::ret, "return"},
+    {slotElseIf, "elif"}, {slotJump, "goto"}, {slotCall, "call"}, {slotIf, "if"},
+    {slotElse, "else"}, {slotBlockExit, "leave"}, {slotBlockRepeat, "retest"},
+    {slotBlockEnd, "end"}, {slotLet, "an assignment (name = value)"}, {slotLoop, "loop"},
+    {slotLoopBreak, "break"}, {slotLoopContinue, "continue"}, {slotLoopEnd, "end"},
+    {slotReturn, "return"},
 };
-
-// Writable system variables: the only numbers below 1000 an assignment may target.
-bool systemVariableWritable(uint16_t n)
-{
-    return n == 15 || (n >= 50 && n <= 54) || (n >= 117 && n <= 120) || n == 132 || (n >= 144 && n <= 146) ||
-           (n >= 147 && n <= 414) || n == 122 || n == 123 || n == 128 || n == 131;
-}
 
 const Expr* firstTitleVariable(const Expr& e)
 {
@@ -319,7 +312,7 @@ struct TitleCompiler {
             diag.error(src.path, it->pos,
                        std::string("this '") + (it->kind == StmtKind::If ? "if" : it->kind == StmtKind::Loop ? "loop" : "while") +
                            "' has no 'end'");
-        emit(st, slot::ret, uint32_t(std::max(src.lineCount, 1)), {});
+        emit(st, slotReturn, uint32_t(std::max(src.lineCount, 1)), {});
         if (out.instructions.size() > 0x3FFFFFFF || out.expressions.size() > 0xFFFFFFF0u)
             diag.error(src.path, {}, "this script is too large");
     }
@@ -428,7 +421,7 @@ struct TitleCompiler {
         // The block is opened even when the condition failed, so its 'end' still matches.
         CompiledExpr cond;
         expression(st, *s.expr, ExprWant::Integer, cond);
-        size_t at = emit(st, slot::ifBlock, line, {record(st, 0, cond), target(1, 0), target(2, 0)});
+        size_t at = emit(st, slotIf, line, {record(st, 0, cond), target(1, 0), target(2, 0)});
         openBlock(st, StmtKind::If, s.pos, at);
     }
 
@@ -459,8 +452,8 @@ struct TitleCompiler {
         OpenBlock* b = innermostIf(st, s, "elif");
         if (!b)
             return;
-        emit(st, slot::elseBranch, line, {});
-        size_t at = emit(st, slot::elseIf, line, {record(st, 0, cond), target(1, 0)});
+        emit(st, slotElse, line, {});
+        size_t at = emit(st, slotElseIf, line, {record(st, 0, cond), target(1, 0)});
         setFalseTarget(st, *b, at);
         b->lastFalse = at;
     }
@@ -470,7 +463,7 @@ struct TitleCompiler {
         OpenBlock* b = innermostIf(st, s, "else");
         if (!b)
             return;
-        emit(st, slot::elseBranch, line, {});
+        emit(st, slotElse, line, {});
         setFalseTarget(st, *b, st.out->instructions.size());
         b->lastFalse = SIZE_MAX;
         b->sawElse = true;
@@ -485,11 +478,11 @@ struct TitleCompiler {
         OpenBlock b = st.blocks.back();
         st.blocks.pop_back();
         if (b.kind == StmtKind::If) {
-            size_t at = emit(st, slot::blockEnd, line, {});
+            size_t at = emit(st, slotBlockEnd, line, {});
             st.out->instructions[b.opener].args[2].length = uint32_t(at);
             --st.openIfs;
         } else {
-            size_t at = emit(st, slot::loopEnd, line, {});
+            size_t at = emit(st, slotLoopEnd, line, {});
             st.out->instructions[b.opener].args[1].length = uint32_t(at);
             --st.openLoops;
         }
@@ -504,7 +497,7 @@ struct TitleCompiler {
             emitInteger(count.code, -1);
             count.kind = exprKindInteger;
         }
-        size_t at = emit(st, slot::loop, line, {record(st, 0, count), target(1, 0)});
+        size_t at = emit(st, slotLoop, line, {record(st, 0, count), target(1, 0)});
         openBlock(st, StmtKind::Loop, s.pos, at);
     }
 
@@ -513,7 +506,7 @@ struct TitleCompiler {
         CompiledExpr endless;
         emitInteger(endless.code, -1);
         endless.kind = exprKindInteger;
-        size_t at = emit(st, slot::loop, line, {record(st, 0, endless), target(1, 0)});
+        size_t at = emit(st, slotLoop, line, {record(st, 0, endless), target(1, 0)});
         // The test: if the condition is false, leave the loop.
         auto negated = std::make_unique<Expr>();
         negated->node = ExprNode::Unary;
@@ -525,9 +518,9 @@ struct TitleCompiler {
         expression(st, *negated, ExprWant::Integer, cond);
         s.expr = std::move(negated->left);
         size_t test = st.out->instructions.size();
-        emit(st, slot::ifBlock, line, {record(st, 0, cond), target(1, 0), target(2, uint32_t(test + 2))});
-        emit(st, slot::loopBreak, line, {});
-        emit(st, slot::blockEnd, line, {});
+        emit(st, slotIf, line, {record(st, 0, cond), target(1, 0), target(2, uint32_t(test + 2))});
+        emit(st, slotLoopBreak, line, {});
+        emit(st, slotBlockEnd, line, {});
         openBlock(st, StmtKind::While, s.pos, at);
     }
 
@@ -550,10 +543,10 @@ struct TitleCompiler {
             if (expression(st, *s.expr, ExprWant::Integer, ce))
                 args.push_back(record(st, 0, ce));
         }
-        uint8_t slotNumber = s.kind == StmtKind::Break      ? slot::loopBreak
-                             : s.kind == StmtKind::Continue ? slot::loopContinue
-                             : s.kind == StmtKind::Leave    ? slot::blockExit
-                                                            : slot::blockRepeat;
+        uint8_t slotNumber = s.kind == StmtKind::Break      ? slotLoopBreak
+                             : s.kind == StmtKind::Continue ? slotLoopContinue
+                             : s.kind == StmtKind::Leave    ? slotBlockExit
+                                                            : slotBlockRepeat;
         emit(st, slotNumber, line, std::move(args));
     }
 
@@ -583,7 +576,7 @@ struct TitleCompiler {
     {
         CompiledExpr target;
         if (labelOperand(st, s, false, target))
-            emit(st, slot::jump, line, {record(st, 0, target)});
+            emit(st, slotJump, line, {record(st, 0, target)});
     }
 
     // Passed and returned values go to the integer, real or text slots by their
@@ -628,7 +621,7 @@ struct TitleCompiler {
         uint16_t info = 0;
         ok = values(st, s.values, 1, true, args, info) && ok;
         if (ok)
-            emit(st, slot::call, line, std::move(args), info);
+            emit(st, slotCall, line, std::move(args), info);
     }
 
     void returnStatement(ScriptState& st, Stmt& s, uint32_t line)
@@ -636,7 +629,7 @@ struct TitleCompiler {
         std::vector<ArgRecord> args;
         uint16_t info = 0;
         if (values(st, s.values, 0, false, args, info))
-            emit(st, slot::ret, line, std::move(args), info);
+            emit(st, slotReturn, line, std::move(args), info);
     }
 
     void message(ScriptState& st, Stmt& s, uint32_t line)
@@ -648,7 +641,7 @@ struct TitleCompiler {
             r.length = uint32_t(bytes.size());
             r.offset = uint32_t(st.out->expressions.size());
             st.out->expressions.insert(st.out->expressions.end(), bytes.begin(), bytes.end());
-            emit(st, slot::text, line, {r});
+            emit(st, slotText, line, {r});
         };
         // Lines of one message are joined with a line feed.
         std::string pending = s.continuesMessage ? "\n" : "";
@@ -670,7 +663,7 @@ struct TitleCompiler {
             // The text value command shows kind 1 as an integer, 2 as a real, 3 as a text.
             if (ce.type == ValueType::Real)
                 ce.kind = exprKindReal;
-            emit(st, slot::textValue, line, {record(st, 0, ce)});
+            emit(st, slotTextValue, line, {record(st, 0, ce)});
         }
         if (!pending.empty())
             rawText(pending);
@@ -686,7 +679,7 @@ struct TitleCompiler {
         r.kind = uint8_t(scriptNo >> 16);
         r.op = uint8_t(scriptNo >> 24);
         r.length = ++st.messages;
-        emit(st, slot::textEnd, line, {r});
+        emit(st, slotTextEnd, line, {r});
     }
 
     void assignment(ScriptState& st, Stmt& s, uint32_t line)
@@ -713,7 +706,7 @@ struct TitleCompiler {
         ExprWant want = type == ValueType::Text ? ExprWant::Text : type == ValueType::Real ? ExprWant::Real : ExprWant::Integer;
         ok = expression(st, *s.value, want, value) && ok;
         if (ok)
-            emit(st, slot::let, line, {record(st, 0, targetCode, s.op), record(st, 1, value)});
+            emit(st, slotLet, line, {record(st, 0, targetCode, s.op), record(st, 1, value)});
     }
 
     void command(ScriptState& st, Stmt& s, uint32_t line)
@@ -734,13 +727,13 @@ struct TitleCompiler {
             error(st, s.pos, std::string("'") + decl.name + "' is a reserved slot with no command");
             return;
         }
-        if (slotNumber == slot::textEnd) {
+        if (slotNumber == slotTextEnd) {
             if (!s.arguments.empty())
                 error(st, s.pos, "textEnd takes no arguments");
             textEnd(st, line);
             return;
         }
-        if (slotNumber == slot::text) {
+        if (slotNumber == slotText) {
             textCommand(st, s, line);
             return;
         }
@@ -792,14 +785,14 @@ struct TitleCompiler {
             ce.type = ValueType::Integer;
             return true;
         }
-        bool creates = slotNumber == slot::variableCreate || slotNumber == slot::realVariableCreate ||
-                       slotNumber == slot::stringVariableCreate;
+        bool creates = slotNumber == slotVariable || slotNumber == slotRealVariable ||
+                       slotNumber == slotStringVariable;
         if (creates && id == 0) {
             VariableInfo v;
             if (!compileDefinitionTarget(*a.value, st.env, ce, v))
                 return false;
-            ValueType wanted = slotNumber == slot::variableCreate       ? ValueType::Integer
-                               : slotNumber == slot::realVariableCreate ? ValueType::Real
+            ValueType wanted = slotNumber == slotVariable       ? ValueType::Integer
+                               : slotNumber == slotRealVariable ? ValueType::Real
                                                                         : ValueType::Text;
             if (v.type != wanted) {
                 error(st, a.value->pos, std::string("'") + commandCatalogue[size_t(slotNumber)].name + "' creates " +
@@ -815,7 +808,7 @@ struct TitleCompiler {
                                                         : ExprWant::Any;
         if (!expression(st, *a.value, want, ce, true))
             return false;
-        if (slotNumber == slot::task && arg.valueType == argTypeText && std::string_view(arg.name) == "label" &&
+        if (slotNumber == slotTask && arg.valueType == argTypeText && std::string_view(arg.name) == "label" &&
             a.value->node == ExprNode::Text && !labels.count(a.value->text)) {
             error(st, a.value->pos, "unknown label \"" + a.value->text + "\"");
             return false;
@@ -837,7 +830,7 @@ struct TitleCompiler {
         r.length = uint32_t(bytes.size());
         r.offset = uint32_t(st.out->expressions.size());
         st.out->expressions.insert(st.out->expressions.end(), bytes.begin(), bytes.end());
-        emit(st, slot::text, line, {r});
+        emit(st, slotText, line, {r});
     }
 };
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/command_slots.h"
 #include "tools/expr_compiler.h"
 #include "tools/script_ast.h"
 
@@ -80,14 +81,6 @@ bool compileTitleScripts(std::vector<ScriptSource>& sources, CompiledTitle& titl
 // Packs the value counts of a call or return into the info word.
 uint16_t packValueCounts(unsigned integers, unsigned reals, unsigned texts);
 void unpackValueCounts(uint16_t info, unsigned& integers, unsigned& reals, unsigned& texts);
-
-// Slots the compiler writes for statements.
-namespace slot {
-constexpr uint8_t elseIf = 11, jump = 42, call = 43, ifBlock = 44, elseBranch = 45, blockExit = 46,
-                  blockRepeat = 47, blockEnd = 48, variableCreate = 50, let = 53, loop = 55, loopBreak = 56,
-                  loopContinue = 57, loopEnd = 58, ret = 79, textEnd = 81, realVariableCreate = 25,
-                  stringVariableCreate = 92, task = 95, text = 108, textValue = 112;
-}
 
 // Deepest nesting of blocks and of loops the runtime keeps.
 constexpr int maxNesting = 63;

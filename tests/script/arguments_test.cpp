@@ -92,14 +92,14 @@ TEST_F(ArgumentsTest, ArgumentBlock)
     EXPECT_EQ(argPos[1], 1);
     EXPECT_EQ(argPos[2], 2);
     EXPECT_EQ(argPos[3], 3);
-    EXPECT_STREQ(argText[1], "abc");
+    EXPECT_STREQ(argTexts[1], "abc");
     EXPECT_EQ(argInt[2], 2);  // a real expression for an integer argument truncates
     EXPECT_EQ(argOp[2], assignAdd);
     EXPECT_EQ(argKind[2], exprKindReal);
     EXPECT_EQ(argLength[3], raw.size());
     ASSERT_NE(argRaw[3], nullptr);
     EXPECT_EQ(argRaw[3][0], 'B');
-    char* textBuffer = argText[1];
+    char* textBuffer = argTexts[1];
 
     // An argument absent from the next instruction reads as absent, and the last
     // variable reference reaches the block.
@@ -113,7 +113,7 @@ TEST_F(ArgumentsTest, ArgumentBlock)
     EXPECT_EQ(argInt[1], (int64_t(1003) << 32) + 6);
     EXPECT_EQ(argVar[1], 1003u);
     EXPECT_EQ(argElement[1], 6);
-    EXPECT_EQ(argText[1], textBuffer);  // text buffers are allocated once and kept
+    EXPECT_EQ(argTexts[1], textBuffer);  // text buffers are allocated once and kept
 
     // A range failure stops the routine with the fatal report.
     runAt(0, 2);
@@ -129,14 +129,14 @@ TEST_F(ArgumentsTest, CallVariantEvaluatesTextsWithIntegerArithmetic)
     ASSERT_EQ(parse(0, {{testSlot, {{0, exprKindRealText, Code().real(1.5).op('s')}}}, endInstruction()}), 0);
     runAt(0, 0);
     ASSERT_EQ(evaluateArguments(testSlot), 0);
-    EXPECT_STREQ(argText[1], "1.500000");
+    EXPECT_STREQ(argTexts[1], "1.500000");
     ASSERT_EQ(evaluateArgumentsForCall(testSlot), 0);
-    EXPECT_STREQ(argText[1], "1");
+    EXPECT_STREQ(argTexts[1], "1");
 }
 
 TEST_F(ArgumentsTest, MachineHandlers)
 {
-    constexpr int slotOptions = 14;
+    constexpr int slotOptions = slotCommandOptions;
     ASSERT_EQ(parse(0, {{slotOptions, {{3, exprKindInteger, Code().i16(0x1200)}}},
                         {16, {}},
                         {0, {}},

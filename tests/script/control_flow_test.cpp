@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/command_slots.h"
 #include "script/control_flow.h"
 #include "script_test_support.h"
 

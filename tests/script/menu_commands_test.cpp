@@ -16,7 +16,6 @@ using namespace scripttest;
 
 namespace {
 
-constexpr uint8_t slotMenuItem = 62, slotMenuShow = 63, slotMenuDelete = 64, slotMenuQuery = 65;
 
 Argument textArg(uint16_t id, const std::string& s) { return {id, exprKindIntegerText, Code().text(s)}; }
 Argument intArg(uint16_t id, int64_t v, uint8_t op = 0) { return {id, exprKindInteger, Code().i64(v), op}; }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/engine_state.h"
+#include "formats/command_slots.h"
 #include "engine/object_tree.h"
 #include "script/command_catalogue_file.h"
 #include "script/compiled_config.h"
@@ -339,7 +340,7 @@ TEST_F(ScriptFilesTest, LabelTable)
 
 // ---- scripts ----
 
-Instruction jumpTo(const char* label) { return {slotLabelJump, {{0, exprKindIntegerText, Code().text(label)}}}; }
+Instruction jumpTo(const char* label) { return {slotJump, {{0, exprKindIntegerText, Code().text(label)}}}; }
 
 TEST_F(ScriptFilesTest, ScriptLoadsOnceAndBindsItsInstructions)
 {
@@ -406,7 +407,7 @@ TEST_F(ScriptFilesTest, LabelsAreResolvedWhenConstant)
     ASSERT_GT(target, 0);
     makeStringVariable(1000, {}, "target");
     ASSERT_EQ(parse(0, {jumpTo("target"),
-                        {slotLabelJump, {{0, exprKindIntegerText, Code().var(1000)}}},
+                        {slotJump, {{0, exprKindIntegerText, Code().var(1000)}}},
                         {slotCall, {{0, exprKindIntegerText, Code().text("tar").text("get").op('+')},
                                     {1, exprKindInteger, Code().i8(4), assignAdd}}},
                         jumpTo("nowhere")}),

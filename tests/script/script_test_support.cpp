@@ -1,5 +1,7 @@
 #include "tests/script/script_test_support.h"
 
+#include "shell/product_tables.h"
+
 #include <algorithm>
 
 #include "formats/hash.h"
@@ -100,6 +102,7 @@ void ScriptFixture::SetUp()
     definitionMode = false;
     memoryFiles() = {};
     compiledFileSource = memoryFileSource;
+    ASSERT_EQ(installProductTables(), 0);
     Bytes catalogue = catalogueFile();
     ASSERT_EQ(parseCommandCatalogue(mallocCopy(catalogue), catalogue.size(), "mvc"), 0);
     bindCommandTable();

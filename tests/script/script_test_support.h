@@ -20,6 +20,7 @@
 #include "formats/bytes.h"
 #include "formats/command_catalogue.h"
 #include "formats/expression_code.h"
+#include "formats/command_slots.h"
 #include "formats/script_file_layout.h"
 #include "platform/message_box.h"
 #include "script/command_catalogue_file.h"

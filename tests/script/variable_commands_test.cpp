@@ -12,14 +12,7 @@ using namespace scripttest;
 
 namespace {
 
-constexpr uint8_t slotLet = 53;
-constexpr uint8_t slotVariable = 50;
-constexpr uint8_t slotRealVariable = 25;
-constexpr uint8_t slotStringVariable = 92;
-constexpr uint8_t slotArray = 102;
-constexpr uint8_t slotVariableInfo = 103;
-constexpr uint8_t slotMath = 60;
-constexpr uint8_t slotParameter = 61;
+constexpr int slotParameter = slotParameterCompute;
 
 Code element(uint16_t n, int64_t e) { return Code().index(n).i64(e).close(); }
 

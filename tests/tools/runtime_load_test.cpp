@@ -8,10 +8,12 @@
 
 #include "engine/engine_state.h"
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "formats/script_file_layout.h"
 #include "platform/message_box.h"
 #include "script/command_catalogue_file.h"
 #include "script/command_table.h"
+#include "shell/product_tables.h"
 #include "script/script_file_parsers.h"
 #include "script/script_files.h"
 #include "script/variables.h"
@@ -59,6 +61,7 @@ struct RuntimeLoad : ::testing::Test {
     void load(const BuildResult& b)
     {
         ASSERT_EQ(feed(parseMessageCatalogue, b.file("mvbin\\mve.mbn")), 0);
+        ASSERT_EQ(installProductTables(), 0);
         ASSERT_EQ(feed(parseCommandCatalogue, b.file("mvbin\\mvc.mbn")), 0);
         bindCommandTable();
         ASSERT_EQ(feed(parseVariableTableSize, b.file("mvbin\\mvt.mbn")), 0);
@@ -116,7 +119,7 @@ TEST_F(RuntimeLoad, LoadsEveryConstruct)
     ScriptFileView view = scriptOf(b, 0);
     EXPECT_EQ(main->instructionCount, view.instructions.size());
     // The constant label of goto SYSTEM_START was resolved at load.
-    ASSERT_EQ(view.instructions[main->instructionCount - 2].slot, 42);
+    ASSERT_EQ(view.instructions[main->instructionCount - 2].slot, slotJump);
     EXPECT_GE(main->argRecords[main->instructionCount - 2][0].length, scriptfile::resolvedLabelBase);
 }
 

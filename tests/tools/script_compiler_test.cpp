@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "formats/command_slots.h"
 #include "formats/expression_code.h"
 #include "formats/hash.h"
 #include "formats/script_file_layout.h"
@@ -165,7 +166,7 @@ TEST(ScriptCompiler, CallAndReturnSortValuesIntoTheirSlots)
     ASSERT_TRUE(b.ok) << b.diag.text();
     ScriptFileView v = scriptOf(b, 0);
     const Instruction& call = v.instructions[0];
-    EXPECT_EQ(call.slot, 43);
+    EXPECT_EQ(call.slot, slotCall);
     std::vector<int> ids;
     for (const ArgRecord& a : call.args)
         ids.push_back(a.id);
@@ -209,11 +210,11 @@ TEST(ScriptCompiler, MessageLinesBecomeTextCommands)
     };
     std::vector<std::string> got;
     for (const Instruction& ins : v.instructions) {
-        if (ins.slot == 108)
+        if (ins.slot == slotText)
             got.push_back("text:" + textOf(ins));
-        else if (ins.slot == 112)
+        else if (ins.slot == slotTextValue)
             got.push_back("value kind " + std::to_string(ins.args[0].kind));
-        else if (ins.slot == 81)
+        else if (ins.slot == slotTextEnd)
             got.push_back("end " + std::to_string(ins.args[0].id) + "/" + std::to_string(ins.args[0].length));
     }
     std::vector<std::string> expected = {
@@ -247,7 +248,7 @@ TEST(ScriptCompiler, CommandsTakeNamedArguments)
     ASSERT_TRUE(b.ok) << b.diag.text();
     ScriptFileView v = scriptOf(b, 0);
     const Instruction& task = v.instructions[0];
-    EXPECT_EQ(task.slot, 95);
+    EXPECT_EQ(task.slot, slotTask);
     ASSERT_EQ(task.args.size(), 4u);
     EXPECT_EQ(task.args[0].id, 0);
     EXPECT_EQ(task.args[0].kind, exprKindIntegerText);
@@ -256,7 +257,7 @@ TEST(ScriptCompiler, CommandsTakeNamedArguments)
     EXPECT_EQ(task.args[2].op, 1);
     EXPECT_EQ(task.args[3].id, 37);
     const Instruction& create = v.instructions[1];
-    EXPECT_EQ(create.slot, 50);
+    EXPECT_EQ(create.slot, slotVariable);
     const ArgRecord& def = create.args[0];
     EXPECT_EQ(byteCodeText(std::vector<uint8_t>(v.expressions.begin() + def.offset, v.expressions.begin() + def.offset + def.length)),
               "V 0300 00e903 | H 0300 00e803 | B 0100 02 | B 0100 03 | ) 0000")
@@ -270,7 +271,7 @@ TEST(ScriptCompiler, ScriptsEndWithAReturnAtTheLastLine)
     ASSERT_TRUE(b.ok) << b.diag.text();
     ScriptFileView v = scriptOf(b, 0);
     ASSERT_EQ(v.instructions.size(), 2u);
-    EXPECT_EQ(v.instructions[1].slot, 79);
+    EXPECT_EQ(v.instructions[1].slot, slotReturn);
     EXPECT_TRUE(v.instructions[1].args.empty());
     EXPECT_EQ(v.instructions[1].line, 3u);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/object_tree.h"
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "formats/script_file_layout.h"
 #include "script/arguments.h"
 #include "script/command_catalogue_file.h"
@@ -176,7 +177,7 @@ int cmdCall()
             callee->passedReals[i] = p ? evaluateReal(argKind[p], argRaw[p], argLength[p]) : 0.0;
             callee->passedRealFlags[i] = p ? 1 : 0;
             p = argPos[i + 33];
-            if (!storeText(callee->passedTexts[i], p ? argText[p] : ""))
+            if (!storeText(callee->passedTexts[i], p ? argTexts[p] : ""))
                 return -1;
             callee->passedTextFlags[i] = p ? 1 : 0;
         }
@@ -184,7 +185,7 @@ int cmdCall()
     int label = -1;
     if (int p = argPos[0]) {
         int resolved = argKind[p] | (argOp[p] << 8);
-        label = resolved != 0 ? resolved : labelOfText(argText[p]);
+        label = resolved != 0 ? resolved : labelOfText(argTexts[p]);
     } else {
         reportAt(messageNoLabel, 1, {""});
     }
@@ -238,7 +239,7 @@ int cmdReturn()
             caller->returnedReals[i] = p ? evaluateReal(argKind[p], argRaw[p], argLength[p]) : 0.0;
             caller->returnedRealFlags[i] = p ? 1 : 0;
             p = argPos[i + 32];
-            if (!storeText(caller->returnedTexts[i], p ? argText[p] : ""))
+            if (!storeText(caller->returnedTexts[i], p ? argTexts[p] : ""))
                 return -1;
             caller->returnedTextFlags[i] = p ? 1 : 0;
         }

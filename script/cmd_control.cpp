@@ -5,6 +5,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "formats/script_file_layout.h"
 #include "platform/clock.h"
 #include "script/arguments.h"
@@ -20,8 +21,6 @@ constexpr int maxOpenDepth = taskStackDepth - 1;
 constexpr int messageTooFewOpen = 101300;
 constexpr int messageDepthTooLarge = 101600;
 constexpr int messageNoOpenLoop = 108120;
-constexpr int slotBlockExit = 46, slotBlockRepeat = 47, slotBlockEnd = 48, slotLabelQuery = 52;
-constexpr int slotLoopBreak = 56, slotLoopContinue = 57, slotWait = 104;
 
 const ArgumentRecord* records() { return currentTask->argRecords[currentPc]; }
 uint8_t recordCount() { return currentTask->argCounts[currentPc]; }
@@ -256,7 +255,7 @@ int cmdLabelQuery()
         return 0;
     int found = 0;
     if (int p = argPos[0])
-        found = findLabel(argText[p], std::strlen(argText[p])) >= 0 ? 1 : 0;
+        found = findLabel(argTexts[p], std::strlen(argTexts[p])) >= 0 ? 1 : 0;
     int p = argPos[1];
     // An element outside the variable is left alone; a wrong type has stopped the run.
     setNumberElement(argVar[p], argElement[p], found);

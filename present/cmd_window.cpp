@@ -3,30 +3,24 @@
 // window_commands.cpp. A body that reports or asks to yield ends the task's turn.
 #include "present/window_command_handlers.h"
 
+#include "formats/command_slots.h"
 #include "present/tray_icon.h"
 #include "present/window_commands.h"
 #include "script/arguments.h"
-#include "formats/script_file_layout.h"
 #include "script/variables.h"
 
 namespace {
-constexpr int slotFrameRate = 28;
-constexpr int slotTrayIcon = 100;
-constexpr int slotWindowSet = 105;
-constexpr int slotWindowHide = 106;
-constexpr int slotWindowGet = 107;
-constexpr int argResult = 2;  // windowGet: the variable that receives the answer
+constexpr int argResult = argOf(slotWindowGet, "result");  // the variable that receives the answer
 
 WindowCommandArgs writtenArguments()
 {
     WindowCommandArgs a;
     for (int id = 1; id < windowCommandArgCapacity; ++id) {
-        int p = argPos[id];
-        if (p == 0)
+        if (!argGiven(id))
             continue;
         a.given |= 1u << id;
-        a.integer[id] = argInt[p];
-        a.text[id] = argText[p];
+        a.integer[id] = argInteger(id);
+        a.text[id] = argTexts[argPos[id]];  // as evaluated: null for an integer never given as text
     }
     return a;
 }
@@ -40,7 +34,7 @@ int runBody(int slot, int (*body)(const WindowCommandArgs&))
 }  // namespace
 
 int cmdFrameRate() { return runBody(slotFrameRate, frameRateCommand); }
-int cmdWindowSet() { return runBody(slotWindowSet, windowSetCommand); }
+int cmdWindowSet() { return runBody(slotWindow, windowSetCommand); }
 int cmdWindowHide() { return runBody(slotWindowHide, windowHideCommand); }
 int cmdTrayIcon() { return runBody(slotTrayIcon, trayIconCommand); }
 
@@ -48,12 +42,9 @@ int cmdWindowGet()
 {
     if (evaluateArguments(slotWindowGet) != 0)
         return -1;
-    int p = argPos[argResult];
-    if (p == 0)
+    if (!argGiven(argResult))
         return 0;  // nowhere to write
-    uint32_t variable = argVar[p];
-    int64_t element = argElement[p];
-    const VariableRecord* target = findUserVariable(variable);
+    const VariableRecord* target = findUserVariable(argReference(argResult).variable);
     ResultKind kind = ResultKind::integer;
     if (target && target->valueType == valueTypeReal)
         kind = ResultKind::real;
@@ -66,8 +57,8 @@ int cmdWindowGet()
     if (!result.written)
         return 0;
     switch (kind) {
-    case ResultKind::real: return setRealElement(variable, element, result.real) == 0 ? 0 : -1;
-    case ResultKind::text: return setStringElement(variable, element, result.text.c_str()) == 0 ? 0 : -1;
-    default: return setNumberElement(variable, element, result.integer) == 0 ? 0 : -1;
+    case ResultKind::real: return storeResult(argResult, result.real);
+    case ResultKind::text: return storeResult(argResult, result.text.c_str());
+    default: return storeResult(argResult, result.integer);
     }
 }

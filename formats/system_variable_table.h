@@ -1,0 +1,143 @@
+// The system variables (numbers 0-999) as scripts see them: one row per variable or
+// run of variables with its name ($name in the script language), value type and
+// whether an assignment may target it. The toolkit types expressions and checks
+// assignments with it; the runtime takes its types and writable flags from it, while
+// the values come from the rows each subsystem installs (script/system_variables.h).
+// Numbers not in the table read as integers and are not writable.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "formats/script_file_layout.h"
+
+struct SystemVariableDeclaration {
+    uint16_t first;    // the run first..last
+    uint16_t last;
+    const char* name;  // "" for a run without names
+    uint8_t type;      // VariableValueType
+    bool writable;
+};
+
+constexpr uint32_t systemVariableLimit = 1000;  // numbers 0-999
+constexpr uint16_t highestSystemVariable = 999;
+
+namespace systemVariableRows {
+constexpr SystemVariableDeclaration I(uint16_t n, const char* name, bool writable = false)
+{
+    return {n, n, name, valueTypeInteger, writable};
+}
+constexpr SystemVariableDeclaration R(uint16_t n, const char* name, bool writable = false)
+{
+    return {n, n, name, valueTypeReal, writable};
+}
+constexpr SystemVariableDeclaration T(uint16_t n, const char* name, bool writable = false)
+{
+    return {n, n, name, valueTypeText, writable};
+}
+constexpr bool W = true;
+
+inline constexpr SystemVariableDeclaration table[] = {
+    I(0, "dateTime"),             // [0..7] now: year, month, day, weekday, hour, minute, second, ms; [8..15] start
+    I(1, "timer"),                // [0] clock; [1..4] timers 1-4
+    I(2, "windowsVersion"),
+    I(3, "directXVersion"),
+    I(4, "soundEnabled"),
+    I(5, "totalMemory"),
+    I(6, "memoryLoad"),
+    I(7, "availableMemory"),
+    I(9, "folderReadOnly"),
+    I(11, "debugMode"),
+    T(12, "commandArg"),          // [n] command-line argument n
+    I(13, "commandArgCount"),
+    T(14, "droppedFile"),         // [n] dropped file name n
+    I(15, "droppedFileCount", W),
+    I(48, "loopCounter"),         // counter of the innermost loop
+    I(49, "highestSystemVariable"),
+    I(50, "indirectInt", W),      // [ref] element named by a reference
+    R(51, "indirectReal", W),
+    T(52, "indirectText", W),
+    I(53, "passedInt", W),        // [i] values passed by call
+    R(54, "passedReal", W),
+    T(55, "passedText"),
+    I(56, "passedExists"),
+    I(57, "passedIntExists"),
+    I(58, "passedRealExists"),
+    I(59, "passedTextExists"),
+    I(60, "returnedInt"),         // [i] values returned to this caller
+    R(61, "returnedReal"),
+    T(62, "returnedText"),
+    I(63, "returnedExists"),
+    I(64, "returnedIntExists"),
+    I(65, "returnedRealExists"),
+    I(66, "returnedTextExists"),
+    I(67, "taskInt"),             // [i] task registers
+    R(68, "taskReal"),
+    T(69, "taskText"),
+    T(103, "appFolder"),
+    T(104, "workFolder"),
+    T(105, "saveFolder"),
+    T(106, "appDataFolder"),
+    T(107, "documentsFolder"),
+    I(108, "formatVersion"),
+    I(109, "frameCount"),
+    I(110, "passCount"),
+    I(111, "timer1"),
+    I(113, "gpuDrawing"),
+    I(114, "desktopDepth"),
+    I(115, "desktopWidth"),
+    I(116, "desktopHeight"),
+    I(117, "menuCommand", W),     // the last menu item chosen (its command id)
+    I(118, "keyCode", W),         // the last key pressed (its virtual-key code)
+    I(119, "maximizeRequest", W), // window number + 1 of the last maximize request
+    I(120, "minimizeRequest", W), // window number + 1 of the last minimize request
+    T(122, "messageText", W),
+    T(123, "messageCodes", W),
+    I(124, "variableCount"),
+    T(125, "taskName"),
+    I(126, "taskCount"),
+    T(127, "character"),          // [code] the character with this code
+    T(128, "layerGroup", W),
+    T(129, "soundGroup"),
+    T(130, "taskGroup"),
+    T(131, "menuGroup", W),
+    I(132, "titleDoubleClick", W), // window number + 1 of the last title-bar double-click
+    I(144, "closeRequest", W),     // 1 when the close box was pressed in close mode 0
+    // Engine settings, per-key values and the joystick and pointer blocks.
+    {145, 414, "", valueTypeInteger, true},
+};
+
+constexpr std::array<uint8_t, systemVariableLimit> makeTypes()
+{
+    std::array<uint8_t, systemVariableLimit> types{};
+    types.fill(valueTypeInteger);
+    for (const SystemVariableDeclaration& row : table)
+        for (uint32_t n = row.first; n <= row.last; ++n)
+            types[n] = row.type;
+    return types;
+}
+
+constexpr std::array<bool, systemVariableLimit> makeWritable()
+{
+    std::array<bool, systemVariableLimit> writable{};
+    for (const SystemVariableDeclaration& row : table)
+        for (uint32_t n = row.first; n <= row.last; ++n)
+            writable[n] = row.writable;
+    return writable;
+}
+
+// Rows are in number order and do not overlap.
+constexpr bool rowsOrdered()
+{
+    for (size_t k = 0; k < std::size(table); ++k)
+        if (table[k].first > table[k].last || table[k].last > highestSystemVariable ||
+            (k > 0 && table[k].first <= table[k - 1].last))
+            return false;
+    return true;
+}
+static_assert(rowsOrdered());
+}  // namespace systemVariableRows
+
+inline constexpr const auto& systemVariableDeclarations = systemVariableRows::table;
+// By number: the value type, and whether an assignment may target it.
+inline constexpr std::array<uint8_t, systemVariableLimit> systemVariableTypes = systemVariableRows::makeTypes();
+inline constexpr std::array<bool, systemVariableLimit> systemVariableWritableFlags = systemVariableRows::makeWritable();

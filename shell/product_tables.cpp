@@ -1,0 +1,25 @@
+// The product assembly: the one place that lists the subsystems whose commands and
+// system variables make up the runtime.
+#include "shell/product_tables.h"
+
+#include "graphics/graphics_tables.h"
+#include "present/present_tables.h"
+#include "script/script_tables.h"
+#include "services/services_tables.h"
+
+int installProductTables()
+{
+    static const CommandBindingList commandLists[] = {
+        scriptCommandBindings(),
+        graphicsCommandBindings(),
+        presentCommandBindings(),
+        servicesCommandBindings(),
+    };
+    static const SystemVariableRowSet variableRows[] = {
+        scriptVariableRows(),
+        presentVariableRows(),
+    };
+    if (installCommandBindings(commandLists) != 0)
+        return -1;
+    return installSystemVariableRows(variableRows);
+}
