@@ -23,6 +23,7 @@
 #include "platform/hostfs.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/video.h"
 #include "resource/pack_index.h"
 
 namespace {
@@ -92,7 +93,7 @@ int engineMain(int argc, char** argv)
         return 0;
     }
     // Without a display there is no window to open: run headless.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    if (!videoHostHasDisplay())
         engineOptions.headless = true;
     messageBoxSetHeadless(engineOptions.headless);
     traceSetEnabled(engineOptions.trace);

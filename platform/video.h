@@ -16,6 +16,10 @@ struct HostDisplayMode {
     int32_t refreshRate = 0;   // 0 when unknown
 };
 
+// Whether the host has a display to open windows on (an X11 or Wayland session).
+// Without one a run is headless.
+bool videoHostHasDisplay();
+
 // Starts the video system: SDL video with a display, or the virtual monitor when
 // headless. Installs the window layer's event dispatcher. 0, or -1 (videoLastError).
 int videoStart(bool headless);
