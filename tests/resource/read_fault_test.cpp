@@ -63,12 +63,34 @@ struct FaultCase {
     // Writes the title's files and runs the steps before the load (reads not counted).
     std::function<void(ReadFaults&)> prepare;
     std::function<int()> load;
-    int report;  // the one message a failed read raises
+    uint64_t reads;  // the reads of a clean load, each of which is failed in turn
+    int report;      // the one message a failed read raises
 };
 
 void packWith(ReadFaults& t, const char* name, const std::vector<uint8_t>& bytes, int storage)
 {
     t.pack("data.mpf", {{name, bytes, -1, storage}, {"other.txt", bytesOf("filler")}});
+}
+
+// A stored member with one damaged byte: a clean load reads the data, then the
+// repair record's head and body, and mends it.
+void damagedMember(ReadFaults& t)
+{
+    t.pack("data.mpf", {{"blob.bin", noise(3000, 7), -1, packStored}});
+    PackEntry e = entryNamed(t.root / "data.mpf", "blob.bin");
+    std::vector<uint8_t> bytes = readAll(t.root / "data.mpf");
+    patch(t.root / "data.mpf", e.dataOffset + 1500, {uint8_t(bytes[e.dataOffset + 1500] ^ 0x5A)});
+}
+
+int loadWhole(const char* name)
+{
+    FileRequest request;
+    if (locateFile(request, name, true) <= 0)
+        return -100;
+    int r = loadFile(request, name);
+    if (r == 0)
+        std::free(request.data);
+    return r;
 }
 
 void registered(ReadFaults& t)
@@ -80,43 +102,49 @@ void registered(ReadFaults& t)
 const FaultCase faultCases[] = {
     {"pack registration (header, then the table)",
      [](ReadFaults& t) { packWith(t, "mvbin\\mve.mbn", messageCatalogueFile(), packStored); },
-     [] { return registerPacks(); }, 901040},
+     [] { return registerPacks(); }, 5, 901040},
     {"update pack registration",
      [](ReadFaults& t) {
          packWith(t, "mvbin\\mve.mbn", messageCatalogueFile(), packStored);
          t.pack("update1.mpf", {{"mvbin\\mve.mbn", messageCatalogueFile()}});
      },
-     [] { return registerPacks(); }, 901040},
+     [] { return registerPacks(); }, 10, 901040},
     {"compiled file, stored in a pack",
      [](ReadFaults& t) {
          packWith(t, "mvbin\\mve.mbn", messageCatalogueFile(), packStored);
          registered(t);
      },
-     [] { return loadMessageCatalogue(); }, 104100},
+     [] { return loadMessageCatalogue(); }, 1, 104100},
     {"compiled file, deflated in a pack",
      [](ReadFaults& t) {
          packWith(t, "mvbin\\mve.mbn", messageCatalogueFile(), packZlib);
          registered(t);
      },
-     [] { return loadMessageCatalogue(); }, 104100},
+     [] { return loadMessageCatalogue(); }, 1, 104100},
+    {"damaged member mended by its repair record",
+     [](ReadFaults& t) {
+         damagedMember(t);
+         registered(t);
+     },
+     [] { return loadWhole("blob.bin"); }, 3, 104100},
     {"loose compiled file",
      [](ReadFaults& t) {
          writeAll(t.root / "mvbin" / "mve.mbn", messageCatalogueFile());
          registered(t);
      },
-     [] { return loadMessageCatalogue(); }, 104010},
+     [] { return loadMessageCatalogue(); }, 1, 104010},
     {"loose picture",
      [](ReadFaults& t) {
          writeAll(t.root / "bg" / "Title.PNG", smallPng);
          registered(t);
      },
-     [] { return loadPicture("BG/title"); }, 104010},
+     [] { return loadPicture("BG/title"); }, 1, 104010},
     {"picture in a pack",
      [](ReadFaults& t) {
          packWith(t, "bg\\title.png", smallPng, packStored);
          registered(t);
      },
-     [] { return loadPicture("bg\\title"); }, 104100},
+     [] { return loadPicture("bg\\title"); }, 1, 104100},
 };
 
 TEST_F(ReadFaults, EveryFailedReadFailsTheLoadWithOneReport)
@@ -129,7 +157,7 @@ TEST_F(ReadFaults, EveryFailedReadFailsTheLoadWithOneReport)
         ASSERT_EQ(c.load(), 0) << firstReportText();
         ASSERT_EQ(reportCount(), 0);
         const uint64_t reads = hostfsReadCount();
-        ASSERT_GT(reads, 0u);
+        ASSERT_EQ(reads, c.reads);
         for (uint64_t k = 1; k <= reads; ++k) {
             SCOPED_TRACE("read " + std::to_string(k) + " of " + std::to_string(reads) + " fails");
             fresh();
