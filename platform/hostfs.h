@@ -54,8 +54,8 @@ int hostAppendFile(const std::string& path, const void* data, size_t size);  // 
 int hostDeleteFile(const std::string& path);                                  // hostNotFound when absent
 int hostMakeDir(const std::string& path);                                     // 0 also when it exists
 
-// Every read of a host file goes through HostFile::readAt (hostReadFile and
-// hostReadAt included), so one place counts the reads and can make one of them fail.
+// Every read made through this layer goes through HostFile::readAt (hostReadFile
+// and hostReadAt included), so one place counts the reads and can make one fail.
 //
 // Read faults for tests: from this call on, reads are counted afresh and the k-th
 // read fails with hostIoError, as a failing disk would (k = 0: none fails). Counted

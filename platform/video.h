@@ -2,6 +2,7 @@
 // bounds, work areas and display modes. A headless run starts no video system: it
 // sees one virtual monitor (1920 x 1080, 32 bits, a fixed list of modes), so sizes,
 // modes and frames are the same on every machine. Tests may replace that monitor.
+// Each kind of host is a driver behind these functions (platform/video_driver.h).
 #pragma once
 #include <cstdint>
 #include <span>
