@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "formats/sjis.h"
 #include "platform/textconv.h"
 
 namespace {
+
+std::atomic<uint64_t> readsDone{0};
+std::atomic<uint64_t> failingRead{0};  // the number of the read that fails; 0 = none
 
 bool asciiEqualNoCase(const std::string& a, const std::string& b)
 {
@@ -291,9 +295,20 @@ int64_t HostFile::size() const
     return int64_t(st.st_size);
 }
 
+void hostfsFailReadAt(int k)
+{
+    readsDone.store(0);
+    failingRead.store(k > 0 ? uint64_t(k) : 0);
+}
+
+uint64_t hostfsReadCount() { return readsDone.load(); }
+
 int HostFile::readAt(uint64_t offset, void* buf, size_t size) const
 {
     if (fd < 0)
+        return hostIoError;
+    uint64_t number = readsDone.fetch_add(1) + 1;
+    if (number == failingRead.load())
         return hostIoError;
     return readAllAt(fd, offset, buf, size);
 }

@@ -54,6 +54,16 @@ int hostAppendFile(const std::string& path, const void* data, size_t size);  // 
 int hostDeleteFile(const std::string& path);                                  // hostNotFound when absent
 int hostMakeDir(const std::string& path);                                     // 0 also when it exists
 
+// Every read made through this layer goes through HostFile::readAt (hostReadFile
+// and hostReadAt included), so one place counts the reads and can make one fail.
+//
+// Read faults for tests: from this call on, reads are counted afresh and the k-th
+// read fails with hostIoError, as a failing disk would (k = 0: none fails). Counted
+// over all threads.
+void hostfsFailReadAt(int k);
+// The reads done since hostfsFailReadAt was last called (or since start).
+uint64_t hostfsReadCount();
+
 // Opens a file for reading and keeps it open (RAII); for readers that seek.
 class HostFile {
 public:

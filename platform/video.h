@@ -2,6 +2,7 @@
 // bounds, work areas and display modes. A headless run starts no video system: it
 // sees one virtual monitor (1920 x 1080, 32 bits, a fixed list of modes), so sizes,
 // modes and frames are the same on every machine. Tests may replace that monitor.
+// Each kind of host is a driver behind these functions (platform/video_driver.h).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -15,6 +16,10 @@ struct HostDisplayMode {
     int32_t bitsPerPixel = 0;  // 32 for 8-bit channels, whatever the host's packing
     int32_t refreshRate = 0;   // 0 when unknown
 };
+
+// Whether the host has a display to open windows on (an X11 or Wayland session).
+// Without one a run is headless.
+bool videoHostHasDisplay();
 
 // Starts the video system: SDL video with a display, or the virtual monitor when
 // headless. Installs the window layer's event dispatcher. 0, or -1 (videoLastError).

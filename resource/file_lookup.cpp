@@ -111,9 +111,13 @@ int loadLoose(FileRequest& request, const char* name)
         report(msgCannotRead, 1, {name});
         return -3;
     }
+    // A file that was opened but cannot be measured or read is as unreadable as one
+    // that cannot be opened: the caller relies on a failed load having reported.
     int64_t size = file.size();
-    if (size < 0)
+    if (size < 0) {
+        report(msgCannotRead, 1, {name});
         return -3;
+    }
     // A file beyond the request's 32-bit size cannot be held.
     uint8_t* bytes = uint64_t(size) <= UINT32_MAX ? static_cast<uint8_t*>(std::malloc(size ? size_t(size) : 1)) : nullptr;
     if (!bytes) {
@@ -122,6 +126,7 @@ int loadLoose(FileRequest& request, const char* name)
     }
     if (file.readAt(0, bytes, size_t(size)) != hostOk) {
         std::free(bytes);
+        report(msgCannotRead, 1, {name});
         return -3;
     }
     request.data = bytes;

@@ -20,6 +20,7 @@
 #include "platform/hostfs.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/video.h"
 #include "resource/pack_index.h"
 #include "shell/appended_pack.h"
 #include "shell/instance.h"
@@ -98,7 +99,7 @@ int engineMain(int argc, char** argv)
         return 0;
     }
     // Without a display there is no window to open: run headless.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    if (!videoHostHasDisplay())
         engineOptions.headless = true;
     messageBoxSetHeadless(engineOptions.headless);
     traceSetEnabled(engineOptions.trace);
