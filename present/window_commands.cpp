@@ -354,7 +354,7 @@ int queryWindow(const WindowCommandArgs& a, ResultKind kind, WindowQueryResult& 
     case 3: value = 1; break;
     case 4: value = w.alpha; break;
     case 5: value = w.visible; break;
-    case 6: value = w.active; break;
+    case 6: value = number == 0 ? mainWindowIsActive() : w.active; break;  // as the pause sees it
     case 7:
         out.written = true;
         out.text = w.title;
