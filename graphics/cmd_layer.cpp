@@ -538,12 +538,14 @@ bool pixelAt(LayerRecord& r, int64_t x, int64_t y, uint32_t& pixel)
     return true;
 }
 
-// Selectors 22-24: the layer's pixel under a point of a window.
+// Selectors 22-24: the layer's pixel under a point of window W - 1, W the selector's
+// own value (values above 3 count as 3, so window 3 is never read this way).
 int64_t windowPixel(ObjectNode* node, LayerRecord& r, int selector)
 {
-    int64_t w = argInteger(layerGetArg::windowColour);
-    if (w > windowCount)
-        w = windowCount;
+    constexpr int64_t highestWindowArgument = 3;
+    int64_t w = argInteger(selector);
+    if (w > highestWindowArgument)
+        w = highestWindowArgument;
     if (w < 1)
         return -1;
     const WindowRecord& window = windowRecords[w - 1];
