@@ -113,13 +113,18 @@ int takeAlphaFrom(LayerRecord& r)
         stopFlag = 1;
         return -1;
     }
+    // The alpha goes into the source picture: a tone or saturation copy is rebuilt
+    // from the source, so it is dropped here and made again with the new alpha.
     const PixelBuffer* from = layerRecordPixels(*sr);
-    PixelBuffer* to = layerRecordPixels(r);
+    PixelBuffer* to = r.pictures.source.bytes ? &r.pictures.source : nullptr;
     if (from && to && from->width == to->width && from->height == to->height) {
         size_t count = size_t(to->width) * size_t(to->height);
         for (size_t i = 0; i < count; ++i)
             to->bytes[i * 4 + 3] = from->bytes[i * 4];
     }
+    pixelBufferFree(r.pictures.processed);
+    r.pictures.showsProcessed = false;
+    r.pictures.processedFrame = 0;
     r.hasAlpha = 1;
     return 0;
 }
