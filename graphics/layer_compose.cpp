@@ -256,6 +256,14 @@ ShownPicture* resolveShownSet(const char* name)
         layerOf(node)->shown = 1;
     return p;
 }
+
+// The shape and icon commands take the picture of any layer.
+const PixelBuffer* resolveLayerPicture(const char* name)
+{
+    int error = 0;
+    LayerRecord* r = layerOf(findLayerByName(name, error));
+    return r ? layerRecordPixels(*r) : nullptr;
+}
 }  // namespace
 
 // Once per frame, after the task walk: the windows' views take the sets' state.
@@ -263,6 +271,7 @@ void installLayerHooks()
 {
     shownSetComposer = composeShownSet;
     layerSetResolver = resolveShownSet;
+    layerPictureResolver = resolveLayerPicture;
 }
 
 void updateLayerTree()

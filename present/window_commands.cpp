@@ -24,6 +24,7 @@
 #include "present/window_thread.h"
 
 LayerSetResolver layerSetResolver = nullptr;
+LayerPictureResolver layerPictureResolver = nullptr;
 char mainDragLayerName[261] = {};
 
 namespace {
@@ -159,7 +160,7 @@ int showLayerSet(WindowRecord& w, const char* name)
 // shape that is refused ends the command with a yield.
 int applyShape(const char* name)
 {
-    return shapeMainWindow(layerSetResolver ? layerSetResolver(name ? name : "") : nullptr);
+    return shapeMainWindow(layerPictureResolver ? layerPictureResolver(name ? name : "") : nullptr);
 }
 
 void applyStacking(WindowRecord& w, int64_t stacking)
