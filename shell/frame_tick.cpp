@@ -52,6 +52,7 @@ int frameTick()
         if (presentWindows() != 0)
             return 1;
         afterPresent();
+        clearLayerSetChanges();
     }
     runPopupMenuRequest();
 
