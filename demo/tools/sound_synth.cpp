@@ -212,7 +212,7 @@ std::vector<int32_t> toPcm(const std::vector<double>& wave, uint16_t channels, u
     std::vector<int32_t> s;
     s.reserve(wave.size() * channels);
     for (double v : wave) {
-        int32_t x = bits == 8 ? int32_t(std::lround(v * 127.0)) + 128 : int32_t(std::lround(v * 32767.0));
+        int32_t x = bits == 8 ? std::min(int32_t(std::lround(v * 128.0)) + 128, 255) : int32_t(std::lround(v * 32767.0));
         for (int ch = 0; ch < channels; ++ch)
             s.push_back(x);
     }
