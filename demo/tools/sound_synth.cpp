@@ -248,6 +248,12 @@ std::vector<uint8_t> demoThemeOgg()
         addNote(s, rate, b * beat, 0.9, melody[b], 0.22, 2, 0.35 + 0.3 * (b % 2));
     for (int b = 0; b < 4; ++b)
         addNote(s, rate, b * 2.0, 2.0, bass[b], 0.3, 2, 0.5);
+    float peak = 0.0f;
+    for (float v : s)
+        peak = std::max(peak, std::fabs(v));
+    if (peak > 0.0f)
+        for (float& v : s)
+            v *= 0.6f / peak;
     return oggVorbis(2, rate, s, 0.3f);
 }
 
@@ -300,5 +306,12 @@ std::vector<uint8_t> demoVoiceOgg()
             s[first + i] += float(0.9 * out * env);
         }
     }
+    // The resonators' gain depends on the vowel: bring the peak to 0.7 of full scale.
+    float peak = 0.0f;
+    for (float v : s)
+        peak = std::max(peak, std::fabs(v));
+    if (peak > 0.0f)
+        for (float& v : s)
+            v *= 0.7f / peak;
     return oggVorbis(1, rate, s, 0.4f);
 }
