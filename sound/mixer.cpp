@@ -4,6 +4,7 @@
 // interpolation between neighbouring frames of the ring.
 #include "sound/mixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -108,12 +109,81 @@ void mixVoice(Voice& v, float* acc, int frames)
     v.position = pos;
 }
 
+// 16-bit samples, the common case, in runs without a wrap so the loops vectorise. The
+// ring holds little-endian samples, which is the host's order on every target.
+using Sample16 = int16_t __attribute__((may_alias));
+
+template <int Channels>
+void mix16(Voice& v, float* __restrict acc, int frames)
+{
+    const Sample16* __restrict ring = reinterpret_cast<const Sample16*>(v.ring);
+    const float gl = v.gainLeft, gr = v.gainRight;
+    const uint32_t ringFrames = v.ringFrames;
+    uint64_t pos = v.position;
+    if (v.step == (uint64_t(1) << 32) && (pos & 0xFFFFFFFFu) == 0) {
+        uint32_t idx = uint32_t(pos >> 32);
+        while (frames > 0) {
+            int n = int(std::min<uint32_t>(uint32_t(frames), ringFrames - idx));
+            const Sample16* __restrict p = ring + size_t(idx) * Channels;
+            for (int i = 0; i < n; ++i) {
+                float l = float(p[i * Channels]);
+                float r = Channels == 2 ? float(p[i * Channels + 1]) : l;
+                acc[2 * i] += l * gl;
+                acc[2 * i + 1] += r * gr;
+            }
+            acc += 2 * n;
+            frames -= n;
+            idx += uint32_t(n);
+            if (idx == ringFrames)
+                idx = 0;
+        }
+        v.position = uint64_t(idx) << 32;
+        return;
+    }
+    const uint64_t ringEnd = uint64_t(ringFrames) << 32;
+    const uint64_t last = uint64_t(ringFrames - 1) << 32;  // below it, frame idx + 1 needs no wrap
+    const uint64_t step = v.step;
+    while (frames > 0) {
+        if (pos < last) {
+            uint64_t room = (last - pos + step - 1) / step;
+            int n = room < uint64_t(frames) ? int(room) : frames;
+            for (int i = 0; i < n; ++i) {
+                size_t idx = size_t(pos >> 32) * Channels;
+                float t = float(uint32_t(pos)) * (1.0f / 4294967296.0f);
+                float l0 = float(ring[idx]), l1 = float(ring[idx + Channels]);
+                float r0 = Channels == 2 ? float(ring[idx + 1]) : l0;
+                float r1 = Channels == 2 ? float(ring[idx + Channels + 1]) : l1;
+                acc[2 * i] += (l0 + (l1 - l0) * t) * gl;
+                acc[2 * i + 1] += (r0 + (r1 - r0) * t) * gr;
+                pos += step;
+            }
+            acc += 2 * n;
+            frames -= n;
+        } else {
+            // The last frame of the ring interpolates towards the first.
+            size_t idx = size_t(pos >> 32) * Channels;
+            float t = float(uint32_t(pos)) * (1.0f / 4294967296.0f);
+            float l0 = float(ring[idx]), l1 = float(ring[0]);
+            float r0 = Channels == 2 ? float(ring[idx + 1]) : l0;
+            float r1 = Channels == 2 ? float(ring[1]) : l1;
+            acc[0] += (l0 + (l1 - l0) * t) * gl;
+            acc[1] += (r0 + (r1 - r0) * t) * gr;
+            pos += step;
+            acc += 2;
+            --frames;
+        }
+        while (pos >= ringEnd)
+            pos -= ringEnd;
+    }
+    v.position = pos;
+}
+
 void mixAny(Voice& v, float* acc, int frames)
 {
     bool stereo = v.format.channels == 2;
     switch (v.format.bits) {
     case 8: stereo ? mixVoice<8, 2>(v, acc, frames) : mixVoice<8, 1>(v, acc, frames); break;
-    case 16: stereo ? mixVoice<16, 2>(v, acc, frames) : mixVoice<16, 1>(v, acc, frames); break;
+    case 16: stereo ? mix16<2>(v, acc, frames) : mix16<1>(v, acc, frames); break;
     case 24: stereo ? mixVoice<24, 2>(v, acc, frames) : mixVoice<24, 1>(v, acc, frames); break;
     default: stereo ? mixVoice<32, 2>(v, acc, frames) : mixVoice<32, 1>(v, acc, frames); break;
     }
@@ -132,9 +202,15 @@ void renderBlock(int16_t* out, int frames)
         for (int i = 0; i < frames * 2; ++i)
             accumulator[i] += float(streamBlock[i]) * s.gain;
     }
+    // Clamp, then round to nearest (ties to even) by the float adder: adding and
+    // removing 1.5 x 2^23 leaves the integer nearest to any |x| below 2^22.
+    const float* __restrict a = accumulator;
     for (int i = 0; i < frames * 2; ++i) {
-        long s = std::lrintf(accumulator[i]);
-        out[i] = int16_t(s < -32768 ? -32768 : s > 32767 ? 32767 : s);
+        float x = a[i];
+        x = x < -32768.0f ? -32768.0f : x;
+        x = x > 32767.0f ? 32767.0f : x;
+        x = (x + 12582912.0f) - 12582912.0f;
+        out[i] = int16_t(int32_t(x));
     }
 }
 }  // namespace
