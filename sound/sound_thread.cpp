@@ -10,6 +10,7 @@
 #include "engine/object_tree.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/thread_priority.h"
 #include "sound/sound_pass.h"
 #include "sound/sound_queue.h"
 
@@ -26,6 +27,7 @@ uint64_t renderedFrames = 0;
 
 void threadMain()
 {
+    lowerThreadPriority();
     {
         std::lock_guard<std::recursive_mutex> hold(engineLock);
         soundThreadState = 0;
