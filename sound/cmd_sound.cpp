@@ -97,7 +97,7 @@ int loadIntoChannel(ObjectNode* node, const char* name)
         std::lock_guard<std::recursive_mutex> hold(engineLock);
         channelOf(node)->format = format;
     }
-    int64_t sequence = queueOperation(node, opLoad, 0, resolved, request.data, int32_t(request.size));
+    int64_t sequence = queueOperation(node, opLoad, 0, resolved, request.data, int64_t(request.size));
     if (sequence < 0 || waitForOperation(sequence) != 0)
         return -1;
     return 1;

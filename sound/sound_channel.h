@@ -53,7 +53,7 @@ struct SoundChannel {
     // The sound in memory: the whole file, and for WAVE its PCM samples (inside the
     // file, or the converted copy).
     uint8_t* fileBytes;
-    int32_t fileLength;
+    int64_t fileLength;
     const uint8_t* pcmData;
     int64_t pcmLength;
     uint8_t* convertedPcm;

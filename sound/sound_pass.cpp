@@ -139,7 +139,7 @@ int opLoadChannel(SoundQueueEntry& e, SoundChannel& c)
         if (!c.fileBytes)
             return -10210;
         std::memcpy(c.fileBytes, wave, size);
-        c.fileLength = int32_t(size);
+        c.fileLength = int64_t(size);
         c.format = soundFormatWave;
     } else {
         if (!e.bytes)

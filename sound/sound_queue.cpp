@@ -18,7 +18,7 @@ namespace {
 bool fullReported = false;  // 110200 once per time the queue fills
 }
 
-int64_t queueOperation(ObjectNode* node, uint8_t op, int64_t value, const char* text, uint8_t* bytes, int32_t byteCount)
+int64_t queueOperation(ObjectNode* node, uint8_t op, int64_t value, const char* text, uint8_t* bytes, int64_t byteCount)
 {
     for (;;) {
         {

@@ -33,7 +33,7 @@ struct SoundQueueEntry {
     int64_t value;
     char text[soundQueueTextBytes];
     uint8_t* bytes;      // load: the file read by the command (the entry owns it)
-    int32_t byteCount;
+    int64_t byteCount;
     uint8_t done;
 };
 
@@ -50,7 +50,7 @@ extern SoundQueue soundQueue;  // under the engine lock
 // Queues an operation (the engine lock is taken here); returns its sequence number
 // (for waitForOperation), or -1 when the engine stopped while the queue was full.
 int64_t queueOperation(ObjectNode* node, uint8_t op, int64_t value, const char* text = nullptr,
-                       uint8_t* bytes = nullptr, int32_t byteCount = 0);
+                       uint8_t* bytes = nullptr, int64_t byteCount = 0);
 // Waits (1 ms sleeps) until the operation has been executed; 0, or -1 when the engine
 // stops first.
 int waitForOperation(int64_t sequence);
