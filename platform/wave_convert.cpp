@@ -21,7 +21,8 @@ int convertWaveToPcm16(const uint8_t* file, size_t size, ConvertedPcm& out)
     int result = -1;
     uint8_t channels = spec.channels > 2 ? 2 : spec.channels;
     SDL_AudioCVT cvt;
-    if (spec.channels > 0 && spec.freq > 0 &&
+    // A file whose blocks decode to nothing has no samples (and SDL gives no buffer).
+    if (samples && length > 0 && spec.channels > 0 && spec.freq > 0 &&
         SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, channels, spec.freq) >= 0 &&
         cvt.len_mult > 0 && uint64_t(length) * uint64_t(cvt.len_mult) < 0x7FFFFFFFu) {
         cvt.len = int(length);
