@@ -27,6 +27,7 @@
 #include "shell/main_loop.h"
 #include "shell/product_tables.h"
 #include "shell/startup.h"
+#include "sound/sound_steps.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int screenSaverArguments()
 }
 
 // The exit status: 0 after an ordinary end, 1 when a fatal report ended the run.
-int exitStatusOfRun() { return runEndedByReport() ? exitFailure : 0; }
+int exitStatusOfRun() { return runEndedByReport() || soundEndedRun() ? exitFailure : 0; }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "media/media_steps.h"
 #include "present/present_steps.h"
 #include "shell/main_loop.h"
+#include "sound/sound_steps.h"
 
 int64_t frameLimit = -1;
 
@@ -46,6 +47,7 @@ int frameTick()
     if (frameCount == 1)
         showMainWindowAtStart();
     skipThisFrame = paceFrame() != 0;
+    soundFrameStep();
     checkEmoteRedraw();
     updateMenuStrip();
     if (drawing) {

@@ -6,6 +6,7 @@
 #include "present/present_tables.h"
 #include "script/script_tables.h"
 #include "services/services_tables.h"
+#include "sound/sound_tables.h"
 
 int installProductTables()
 {
@@ -14,10 +15,12 @@ int installProductTables()
         graphicsCommandBindings(),
         presentCommandBindings(),
         servicesCommandBindings(),
+        soundCommandBindings(),
     };
     static const SystemVariableRowSet variableRows[] = {
         scriptVariableRows(),
         presentVariableRows(),
+        soundVariableRows(),
     };
     if (installCommandBindings(commandLists) != 0)
         return -1;

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "demo/tools/canvas.h"
 #include "present/png_writer.h"
+#include "sound_synth.h"
 
 namespace {
 constexpr int screenW = 640;
@@ -204,12 +206,41 @@ constexpr PictureSpec pictures[] = {
 };
 }  // namespace
 
+// The demo's music, click (PCM and IMA ADPCM) and voice line.
+int writeSounds(const std::string& folder)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> (*make)();
+    } sounds[] = {
+        {"theme.ogg", demoThemeOgg},
+        {"click.wav", demoClickWave},
+        {"click_adpcm.wav", demoClickAdpcm},
+        {"voice.ogg", demoVoiceOgg},
+    };
+    for (const auto& s : sounds) {
+        std::vector<uint8_t> bytes = s.make();
+        std::string path = folder + "/" + s.name;
+        FILE* f = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+        bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (f)
+            written = std::fclose(f) == 0 && written;
+        if (!written) {
+            std::fprintf(stderr, "demo_assets: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demo_assets OUTDIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: demo_assets PICTURE_DIR [SOUND_DIR]\n");
         return 2;
     }
+    if (argc == 3 && writeSounds(argv[2]) != 0)
+        return 1;
     for (const PictureSpec& spec : pictures) {
         PixelBuffer pic;
         if (!allocate(pic, spec.width, spec.height))
