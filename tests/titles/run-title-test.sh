@@ -12,6 +12,9 @@
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
 #   args             extra options for movane, one line
+#   expected-stderr  lines that must each appear in the run's stderr (UTF-8)
+#   config/          the per-user configuration folder of the run (XDG_CONFIG_HOME,
+#                    always a fresh folder in WORK_DIR)
 #   golden.png       the frame the run must show: args then holds
 #                    "--screenshot N:shot.png" (movane runs in WORK_DIR, so the shot is
 #                    WORK_DIR/shot.png), and the shot must equal golden.png byte for byte
@@ -29,6 +32,10 @@ mkdir -p "$WORK/run"
 chmod 700 "$WORK/run"
 XDG_RUNTIME_DIR="$WORK/run"
 export XDG_RUNTIME_DIR
+mkdir -p "$WORK/config"
+[ -d "$SRC/config" ] && cp -R "$SRC/config/." "$WORK/config/"
+XDG_CONFIG_HOME="$WORK/config"
+export XDG_CONFIG_HOME
 if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
 fi
@@ -64,6 +71,11 @@ if [ -f "$SRC/expected.log" ]; then
     cat "$WORK/diff"
     fail "debug log differs"
   fi
+fi
+if [ -f "$SRC/expected-stderr" ]; then
+  while IFS= read -r line; do
+    grep -qF -- "$line" "$WORK/stderr" || fail "stderr lacks: $line"
+  done < "$SRC/expected-stderr"
 fi
 if [ -f "$SRC/golden.png" ]; then
   [ -f "$WORK/shot.png" ] || fail "no screenshot written (args needs --screenshot N:shot.png)"

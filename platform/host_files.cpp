@@ -1,0 +1,72 @@
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/hostfs.h"
+
+int hostCopyFileAtomic(const std::string& source, const std::string& target)
+{
+    struct stat s{}, t{};
+    if (::stat(source.c_str(), &s) != 0 || !S_ISREG(s.st_mode))
+        return hostNotFound;
+    if (::stat(target.c_str(), &t) == 0 && s.st_dev == t.st_dev && s.st_ino == t.st_ino)
+        return hostOk;  // the same file: copying it onto itself changes nothing
+    std::vector<uint8_t> bytes;
+    int r = hostReadFile(source, bytes, uint64_t(1) << 40);
+    if (r != hostOk)
+        return r;
+    return hostWriteFileAtomic(target, bytes.data(), bytes.size());
+}
+
+int hostRemoveFile(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return hostNotFound;
+    if (S_ISDIR(st.st_mode))
+        return hostIoError;
+    return ::unlink(path.c_str()) == 0 ? hostOk : hostIoError;
+}
+
+int hostRemoveEmptyDir(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return hostNotFound;
+    if (!S_ISDIR(st.st_mode))
+        return hostIoError;
+    return ::rmdir(path.c_str()) == 0 ? hostOk : hostIoError;
+}
+
+int hostMakeDirs(const std::string& path)
+{
+    if (path.empty())
+        return hostBadName;
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/')
+            continue;
+        std::string part = path.substr(0, i);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return hostIoError;
+    }
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? hostOk : hostIoError;
+}
+
+int64_t hostFreeBytes(const std::string& path)
+{
+    struct statvfs v{};
+    if (::statvfs(path.c_str(), &v) != 0)
+        return -1;
+    return int64_t(uint64_t(v.f_bavail) * uint64_t(v.f_frsize));
+}
+
+bool hostUserIsAdministrator() { return ::geteuid() == 0; }
+
+bool hostIsExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
