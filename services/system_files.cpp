@@ -30,7 +30,6 @@ namespace {
 constexpr int argResult = argOf(slotSystem, "result"), argInt1 = argOf(slotSystem, "int1"),
               argInt2 = argOf(slotSystem, "int2"), argInt3 = argOf(slotSystem, "int3"),
               argText1 = argOf(slotSystem, "text1"), argText2 = argOf(slotSystem, "text2");
-constexpr int folderListLimit = 8192;
 
 // The edit dialog's text kept by its last OK.
 std::string editDialogText;
@@ -70,17 +69,13 @@ int systemWriteTextLine()
     return 0;
 }
 
-int systemListFolder()
+int listFolderIntoFileList(const std::string& folder, const char* extension, bool folders)
 {
-    std::string folder;
     std::vector<HostDirEntry> entries;
-    if (diskPathExisting(argText(argText1), folder) != 0 || hostListDir(folder, entries) != hostOk) {
-        trace("system 21: no folder %s", {argText(argText1)});
-        return 0;
-    }
-    bool folders = referencedInteger(argInt1) != 0;
-    std::string tail = std::string(".") + argText(argText2);
-    bool everyFile = argText(argText2)[0] == 0;
+    if (hostListDir(folder, entries) != hostOk)
+        return -1;
+    std::string tail = std::string(".") + extension;
+    bool everyFile = extension[0] == 0;
     std::lock_guard<std::recursive_mutex> hold(engineLock);
     droppedFilesBegin();
     int listed = 0;
@@ -97,6 +92,15 @@ int systemListFolder()
         ++listed;
     }
     droppedFilesEnd();
+    return listed;
+}
+
+int systemListFolder()
+{
+    std::string folder;
+    if (diskPathExisting(argText(argText1), folder) != 0 ||
+        listFolderIntoFileList(folder, argText(argText2), referencedInteger(argInt1) != 0) < 0)
+        trace("system 21: no folder %s", {argText(argText1)});
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The system command's sub-commands beyond the debug log: each reads the argument
 // block of the current instruction and returns 0, or -1 after a fatal report.
 #pragma once
+#include <string>
 
 int systemCopyDataFile();       // 12: a data file copied to a disk file
 int systemWriteTextLine();      // 15: text 2 and CR LF as the whole of disk file text 1
@@ -18,3 +19,9 @@ int systemEditDialog();         // 10201
 int systemEditDialogText();     // 10205
 int systemPauseWhileDragging(bool on);  // 20011, 20012
 int systemFolderDialog();       // 21000
+
+// Lists a host folder into the dropped-file list (full host paths): files ending in
+// "." and extension (every file when it is empty), and folders when asked. At 8192
+// names a box says so and the listing ends. The number listed, or -1 without a folder.
+constexpr int folderListLimit = 8192;
+int listFolderIntoFileList(const std::string& folder, const char* extension, bool folders);

@@ -13,6 +13,9 @@
 #                    when expected-error is given)
 #   args             extra options for movane, one line
 #   expected-stderr  lines that must each appear in the run's stderr (UTF-8)
+#   loose/           files copied beside the built title, modes kept (programs the
+#                    title starts, files it finds on disk)
+#   path/            programs put first on PATH for the run (stubs of desktop tools)
 #   config/          the per-user configuration folder of the run (XDG_CONFIG_HOME,
 #                    always a fresh folder in WORK_DIR)
 #   golden.png       the frame the run must show: args then holds
@@ -38,6 +41,12 @@ XDG_CONFIG_HOME="$WORK/config"
 export XDG_CONFIG_HOME
 if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
+fi
+[ -d "$SRC/loose" ] && cp -Rp "$SRC/loose/." "$WORK/title/"
+if [ -d "$SRC/path" ]; then
+  cp -Rp "$SRC/path" "$WORK/path"
+  PATH="$WORK/path:$PATH"
+  export PATH
 fi
 EXTRA=""
 [ -f "$SRC/args" ] && EXTRA=$(cat "$SRC/args")
