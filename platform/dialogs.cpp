@@ -105,7 +105,9 @@ int showChoiceBox(const char* caption, const char* text, ChoiceButtons buttons, 
     box.flags = icon == ChoiceIcon::error     ? SDL_MESSAGEBOX_ERROR
                 : icon == ChoiceIcon::warning ? SDL_MESSAGEBOX_WARNING
                                               : SDL_MESSAGEBOX_INFORMATION;
-    box.window = SDL_GL_GetCurrentWindow();
+    // The engine's pointer handling lets go while a box is open: the pointer shows.
+    SDL_ShowCursor(SDL_ENABLE);
+    box.window = SDL_GetKeyboardFocus();
     box.title = caption ? caption : "";
     box.message = text ? text : "";
     box.numbuttons = count;
