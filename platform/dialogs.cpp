@@ -38,13 +38,14 @@ const char* const buttonLabels[4][3] = {
 };
 constexpr int buttonCounts[4] = {1, 2, 2, 3};
 
-// zenity when installed and a display is up; -1 when it cannot be asked.
+// zenity when installed and a display is up: 0 answered, 1 cancelled, -1 when it
+// cannot be asked.
 int askZenity(const std::vector<std::string>& args, std::string& out)
 {
-    if (messageBoxIsHeadless())
+    if (messageBoxIsHeadless() || !programOnPath("zenity"))
         return -1;
     if (processCapture("zenity", args, out) != 0)
-        return -1;
+        return 1;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return 0;
@@ -130,8 +131,8 @@ std::string askInputText(const char* caption, const char* text, const char* init
     std::string out;
     if (askZenity({"--entry", std::string("--title=") + (caption ? caption : ""), std::string("--text=") + (text ? text : ""),
                    std::string("--entry-text=") + (initial ? initial : "")},
-                  out) == 0)
-        return out;
+                  out) >= 0)
+        return out;  // OK only: a closed entry box answers what it holds (empty)
     value = initial ? initial : "";
     printAnswered(caption, text, "text:" + value);
     return value;
@@ -147,12 +148,13 @@ int askSavePath(const char* title, const char* initialName, const char* filterNa
         return value.empty() ? -1 : 0;
     }
     std::string out;
-    if (askZenity({"--file-selection", "--save", std::string("--title=") + (title ? title : ""),
+    if (int z = askZenity({"--file-selection", "--save", std::string("--title=") + (title ? title : ""),
                    std::string("--filename=") + (initialName ? initialName : ""),
                    std::string("--file-filter=") + (filterName ? filterName : "") + " | " + (pattern ? pattern : "*")},
-                  out) == 0) {
-        path = out;
-        return out.empty() ? -1 : 0;
+                  out);
+        z >= 0) {
+        path = z == 0 ? out : std::string();
+        return path.empty() ? -1 : 0;
     }
     if (messageBoxIsHeadless()) {
         printAnswered(title, initialName, "path:");
@@ -174,9 +176,10 @@ int askFolder(const char* title, const char* start, std::string& path)
     }
     std::string out;
     std::string startDir = start && *start ? std::string(start) + "/" : std::string();
-    if (askZenity({"--file-selection", "--directory", std::string("--title=") + (title ? title : ""), "--filename=" + startDir}, out) == 0) {
-        path = out;
-        return out.empty() ? -1 : 0;
+    if (int z = askZenity({"--file-selection", "--directory", std::string("--title=") + (title ? title : ""), "--filename=" + startDir}, out);
+        z >= 0) {
+        path = z == 0 ? out : std::string();
+        return path.empty() ? -1 : 0;
     }
     if (messageBoxIsHeadless()) {
         printAnswered(title, start, "path:");

@@ -192,6 +192,8 @@ std::string findOnPath(const std::string& program)
 
 }  // namespace
 
+bool programOnPath(const std::string& program) { return !findOnPath(program).empty(); }
+
 std::string executableForFile(const std::string& path)
 {
     std::string out;

@@ -23,6 +23,9 @@ int processCapture(const std::string& program, const std::vector<std::string>& a
 // Reaps children that were started without waiting and have ended.
 void processReapFinished();
 
+// True when program (a name without '/') is an executable file on PATH.
+bool programOnPath(const std::string& program);
+
 // Opens a file or URL with the desktop's handler (xdg-open). 0 when started.
 int shellOpen(const std::string& target);
 
