@@ -8,6 +8,8 @@
 #include "formats/command_slots.h"
 #include "platform/clock.h"
 #include "platform/screen_saver.h"
+#include "platform/window.h"
+#include "present/window_record.h"
 #include "script/arguments.h"
 #include "services/services_commands.h"
 #include "services/services_steps.h"
@@ -62,6 +64,15 @@ int cmdEngineSettings()
     if (argGiven(argWidth) && argGiven(argHeight) && argInteger(argWidth) > 0 && argInteger(argHeight) > 0) {
         requestedClientWidth = int32_t(argInteger(argWidth) > 8192 ? 8192 : argInteger(argWidth));
         requestedClientHeight = int32_t(argInteger(argHeight) > 8192 ? 8192 : argInteger(argHeight));
+        // A shown (or full-screen) window takes it at once; a hidden one keeps it for later.
+        HostWindow* w = windowRecords[0].window;
+        if (w) {
+            HostWindowState state = hostWindowState(w);
+            if (state.shown || state.fullScreen) {
+                hostWindowSetClientSize(w, requestedClientWidth, requestedClientHeight);
+                requestedClientWidth = requestedClientHeight = 0;
+            }
+        }
     }
     for (int i = 0; i < timeBaseCount; ++i)
         if (argGiven(argTimer1 + i))

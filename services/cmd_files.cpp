@@ -50,6 +50,19 @@ bool startsWithNoCase(const char* text, const char* prefix)
     return true;
 }
 
+// "name:" before any separator, the name of letters, digits, '+', '-' and '.' (two
+// characters at least: one is a drive letter).
+bool hasUrlScheme(const char* text)
+{
+    size_t n = 0;
+    for (; text[n] && text[n] != ':'; ++n) {
+        char c = asciiLower(text[n]);
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+            return false;
+    }
+    return text[n] == ':' && n > 1;
+}
+
 int saveLayerPicture()
 {
     const char* name = argText(argLayer);
@@ -105,8 +118,7 @@ void openOrRun(bool wait)
         host = url;
     } else {
         // Another scheme ("file:", "javascript:", ...) is not a path of ours.
-        const char* colon = std::strchr(target, ':');
-        if (colon && colon - target > 1) {
+        if (hasUrlScheme(target)) {
             trace("fileOperation: refused to open %s", {target});
             return;
         }

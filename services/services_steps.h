@@ -5,7 +5,8 @@
 
 // 1 while the main window swallows the desktop's screen-saver start (initially 1).
 extern uint8_t screenSaverBlock;
-// A client size asked for by the engine-settings command (0: none pending).
+// A client size asked for by the engine-settings command while window 0 was hidden
+// (0: none pending); the window takes it when it is next shown.
 extern int32_t requestedClientWidth, requestedClientHeight;
 // While set, the windows are composed and presented even while a video-window movie
 // plays (the frame tick reads it beside the movie's own answer).
@@ -13,7 +14,8 @@ extern uint8_t composeDuringVideo;
 // The render-to-texture flag of the GPU renderer, as the scripts set it.
 extern uint8_t renderToTextureRequested;
 
-// Frame step: reaps programs the scripts started that have ended.
-void reapFinishedPrograms();
+// Frame step: reaps programs the scripts started that have ended, and gives window 0
+// a client size asked for while it was hidden once it shows.
+void servicesFrameStep();
 // Restores the state above (tests; a new run).
 void resetServicesState();

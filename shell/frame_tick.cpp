@@ -55,7 +55,7 @@ int frameTick()
         afterPresent();
     }
     runPopupMenuRequest();
-    reapFinishedPrograms();
+    servicesFrameStep();
 
     // --frames N: the run ends after N frames, through the ordinary close.
     if (frameLimit >= 0 && frameCount >= uint64_t(frameLimit))

@@ -16,6 +16,9 @@
 #   loose/           files copied beside the built title, modes kept (programs the
 #                    title starts, files it finds on disk)
 #   path/            programs put first on PATH for the run (stubs of desktop tools)
+#   wait-for-log     a line the debug log must come to hold (a copy of the title that
+#                    the run started, such as a restart, writes it): waited for up to
+#                    60 s before the comparison
 #   config/          the per-user configuration folder of the run (XDG_CONFIG_HOME,
 #                    always a fresh folder in WORK_DIR)
 #   golden.png       the frame the run must show: args then holds
@@ -70,6 +73,15 @@ if [ -f "$SRC/expected-exit" ]; then
   [ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
 elif [ ! -f "$SRC/expected-error" ] && [ "$status" -ne 0 ]; then
   fail "exit status $status"
+fi
+if [ -f "$SRC/wait-for-log" ]; then
+  want=$(cat "$SRC/wait-for-log")
+  tries=0
+  until iconv -f CP932 -t UTF-8 "$WORK/title/debuglog.txt" 2>/dev/null | grep -qxF -- "$want"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "the debug log never held: $want"
+    sleep 0.1
+  done
 fi
 if [ -f "$SRC/expected.log" ]; then
   log="$WORK/title/debuglog.txt"
