@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int msgNotFound = 104060;
-constexpr int msgUnreadable = 104010;
 constexpr int msgPackUnopenable = 901040;
 
 // Lowered, with '\' separators; false for a drive letter.
@@ -112,11 +111,8 @@ int loadScriptDataFile(const char* name, FileRequest& request)
         reportAt(msgPackUnopenable, 1, {name});
         return -1;
     }
-    if (loadFile(request, name) != 0) {
-        if (!stopFlag.load())
-            reportAt(msgUnreadable, 1, {name});
-        return -1;
-    }
+    if (loadFile(request, name) != 0)
+        return -1;  // reported by the load (104010, 104030)
     return 0;
 }
 

@@ -16,7 +16,8 @@ int diskPathExisting(const char* scriptPath, std::string& hostPath);
 // rest is taken as written (lowered), so missing folders can then be made.
 int diskPathForWrite(const char* scriptPath, std::string& hostPath);
 // Locates and loads a data file by name; 0 with request.data (free() it), or -1 after
-// the report: 104060 not found, 104010 unreadable, 901040 a pack that cannot be opened.
+// the report: 104060 not found, 901040 a pack that cannot be opened, and the load's
+// own 104010 (unreadable) or 104030 (no memory).
 int loadScriptDataFile(const char* name, FileRequest& request);
 // The integer an argument of the system command refers to: the element its variable
 // reference names (read now, 0 outside the variable), or its value when it is no

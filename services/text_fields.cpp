@@ -1,5 +1,7 @@
 #include "services/text_fields.h"
 
+#include <cstring>
+
 #include "formats/sjis.h"
 
 namespace {
@@ -18,6 +20,19 @@ struct FieldBuffer {
         }
         for (size_t i = 0; i < n; ++i)
             bytes[length + i] = p[i];
+        length += n;
+    }
+    // Single-byte characters: as many as fit, the rest dropped.
+    void putSingles(const char* p, size_t n)
+    {
+        if (full)
+            return;
+        size_t room = textFieldCapacity - 1 - length;
+        if (n > room) {
+            n = room;
+            full = true;
+        }
+        std::memcpy(bytes + length, p, n);
         length += n;
     }
 };
@@ -39,6 +54,12 @@ struct Splitter {
 };
 
 // One byte of the text at i, or of the CR LF pair added after it.
+// Bytes with no role of their own once a field has begun: copied in runs.
+inline bool plainByte(uint8_t c)
+{
+    return c != ',' && c != '"' && c != '\'' && c != '\r' && c != '\n' && !sjisIsLeadByte(c);
+}
+
 inline uint8_t byteAt(const char* text, size_t length, size_t i)
 {
     if (i < length)
@@ -61,6 +82,15 @@ int64_t splitTextFields(const char* text, size_t length, TextFieldSink sink, voi
     bool lineEmpty = true;    // nothing but the line break on this line so far
     const size_t total = length + 2;
     for (size_t i = 0; i < total && !out.stopped;) {
+        if (!leading && i < length && plainByte(uint8_t(text[i]))) {
+            size_t j = i + 1;
+            while (j < length && plainByte(uint8_t(text[j])))
+                ++j;
+            field.putSingles(text + i, j - i);
+            lineEmpty = false;
+            i = j;
+            continue;
+        }
         uint8_t c = byteAt(text, length, i);
         if (sjisIsLeadByte(c) && i + 1 < length) {
             char pair[2] = {char(c), text[i + 1]};
