@@ -1,11 +1,14 @@
 #include "platform/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/hostfs.h"
@@ -70,3 +73,29 @@ int64_t hostFreeBytes(const std::string& path)
 bool hostUserIsAdministrator() { return ::geteuid() == 0; }
 
 bool hostIsExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+int hostListNames(const std::string& dir, std::vector<HostNameEntry>& entries)
+{
+    entries.clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return hostNotFound;
+    int fd = ::dirfd(d);
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        HostNameEntry entry;
+        entry.hostName = e->d_name;
+        if (e->d_type == DT_DIR) {
+            entry.isDir = true;
+        } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            // The type is not recorded (or a link): ask for the target's.
+            struct stat st{};
+            entry.isDir = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    std::sort(entries.begin(), entries.end(), [](const HostNameEntry& a, const HostNameEntry& b) { return a.hostName < b.hostName; });
+    return hostOk;
+}

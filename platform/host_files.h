@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Copies source over target through a temporary file renamed into place; a file
 // copied onto itself stays as it was. hostOk or a HostFsResult.
@@ -17,6 +18,15 @@ int hostRemoveEmptyDir(const std::string& path);
 int hostMakeDirs(const std::string& path);
 // Bytes available to this user on the file system holding path, or -1.
 int64_t hostFreeBytes(const std::string& path);
+struct HostNameEntry {
+    std::string hostName;  // UTF-8, as on disk
+    bool isDir = false;
+};
+// The names in a folder ("." and ".." left out), sorted, with whether each is a
+// folder, from the folder's own records where the file system gives the type (no
+// stat per name). hostOk or hostNotFound.
+int hostListNames(const std::string& dir, std::vector<HostNameEntry>& entries);
+
 // True for a file this user may execute.
 bool hostIsExecutable(const std::string& path);
 // True when the process runs with administrator rights (root).

@@ -71,18 +71,18 @@ int systemWriteTextLine()
 
 int listFolderIntoFileList(const std::string& folder, const char* extension, bool folders)
 {
-    std::vector<HostDirEntry> entries;
-    if (hostListDir(folder, entries) != hostOk)
+    std::vector<HostNameEntry> entries;
+    if (hostListNames(folder, entries) != hostOk)
         return -1;
-    std::string tail = std::string(".") + extension;
+    std::string tail = std::string(".") + extension, sjisName;
     bool everyFile = extension[0] == 0;
     std::lock_guard<std::recursive_mutex> hold(engineLock);
     droppedFilesBegin();
     int listed = 0;
-    for (const HostDirEntry& e : entries) {
-        if (e.sjisName.empty())
+    for (const HostNameEntry& e : entries) {
+        if (utf8ToSjis(e.hostName, sjisName) != 0)
             continue;  // no CP932 form: the scripts could not name it
-        if (e.isDir ? !folders : !(everyFile || endsWithNoCase(e.sjisName, tail)))
+        if (e.isDir ? !folders : !(everyFile || endsWithNoCase(sjisName, tail)))
             continue;
         if (listed == folderListLimit) {
             showMessageBox(nullptr, "リストが %d 個に達しました. 取得を中断します。", {folderListLimit});
