@@ -138,6 +138,34 @@ std::string askInputText(const char* caption, const char* text, const char* init
     return value;
 }
 
+int askTextOkCancel(const char* caption, const char* text, const char* initial, std::string& out)
+{
+    std::string word, value;
+    out = initial ? initial : "";
+    if (dialogNextAnswer(word)) {
+        if (word == "cancel" || word == "no") {
+            printAnswered(caption, text, "cancel");
+            return 0;
+        }
+        if (payload(word, "text:", value))
+            out = value;
+        printAnswered(caption, text, "text:" + out);
+        return 1;
+    }
+    std::string answer;
+    int z = askZenity({"--entry", std::string("--title=") + (caption ? caption : ""), std::string("--text=") + (text ? text : ""),
+                       std::string("--entry-text=") + out},
+                      answer);
+    if (z == 0) {
+        out = answer;
+        return 1;
+    }
+    if (z == 1)
+        return 0;
+    printAnswered(caption, text, "text:" + out);
+    return 1;
+}
+
 int askSavePath(const char* title, const char* initialName, const char* filterName, const char* pattern, std::string& path)
 {
     std::string word, value;

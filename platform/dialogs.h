@@ -25,6 +25,10 @@ int showChoiceBox(const char* caption, const char* text, ChoiceButtons buttons, 
 // The input dialog: OK only; returns the text (the initial text when nobody answers).
 std::string askInputText(const char* caption, const char* text, const char* initial);
 
+// A text dialog with OK and Cancel (the edit dialog): 1 OK with the text, 0 Cancel.
+// Answers: "text:..." (OK with that text), "ok" (OK with the initial text), "cancel".
+int askTextOkCancel(const char* caption, const char* text, const char* initial, std::string& out);
+
 // A save-file dialog (filterName e.g. "PNG File(*.png)", pattern "*.png") or a folder
 // dialog. 0 with the chosen host path, -1 when cancelled.
 int askSavePath(const char* title, const char* initialName, const char* filterName, const char* pattern, std::string& path);

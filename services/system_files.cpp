@@ -283,14 +283,21 @@ int systemEditBox(int number)
 
 int systemEditDialog()
 {
-    std::string initial = engineToHost(argText(argText1));
-    std::string answer = askInputText(engineToHost("編集").c_str(), "", initial.c_str());
+    std::string answer;
+    if (askTextOkCancel(engineToHost("編集").c_str(), "", engineToHost(argText(argText1)).c_str(), answer) == 0)
+        return storeResult(argResult, 0);
     std::string sjis;
     if (utf8ToSjis(answer, sjis) != 0)
         sjis.clear();
-    if (sjis.size() > 4095)
-        sjis.resize(4095);
-    editDialogText = sjis;
+    // Kept up to 4096 bytes with the end: a cut never splits a character.
+    size_t keep = 0;
+    while (keep < sjis.size()) {
+        size_t n = sjisCharLength(sjis.data(), keep, sjis.size());
+        if (keep + n > 4095)
+            break;
+        keep += n;
+    }
+    editDialogText = sjis.substr(0, keep);
     return storeResult(argResult, 1);
 }
 
