@@ -99,3 +99,5 @@ int hostListNames(const std::string& dir, std::vector<HostNameEntry>& entries)
     std::sort(entries.begin(), entries.end(), [](const HostNameEntry& a, const HostNameEntry& b) { return a.hostName < b.hostName; });
     return hostOk;
 }
+
+int hostChangeFolder(const std::string& path) { return ::chdir(path.c_str()) == 0 ? hostOk : hostNotFound; }

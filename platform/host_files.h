@@ -29,5 +29,7 @@ int hostListNames(const std::string& dir, std::vector<HostNameEntry>& entries);
 
 // True for a file this user may execute.
 bool hostIsExecutable(const std::string& path);
+// Makes path the process's current folder. hostOk or hostNotFound.
+int hostChangeFolder(const std::string& path);
 // True when the process runs with administrator rights (root).
 bool hostUserIsAdministrator();

@@ -118,7 +118,8 @@ struct TokenTarget {
 void storeToken(void* context, const char* text, size_t length, int tokenClass)
 {
     auto* t = static_cast<TokenTarget*>(context);
-    if (t->failed)
+    // Only the title's own variables: a reference to a system variable stores nothing.
+    if (t->failed || t->textVariable < 1000 || t->classVariable < 1000)
         return;
     if (setStringElementBytes(t->textVariable, t->textElement + t->next, text, length) != 0 && stopFlag.load()) {
         t->failed = true;
@@ -204,7 +205,9 @@ int systemChangeFolder()
         trace("system 32: no folder %s", {argText(argText1)});
         return 0;
     }
+    // The lookup's loose files and the process's own folder (relative host paths) follow.
     currentTitleFolder = host;
+    hostChangeFolder(host);
     return 0;
 }
 
