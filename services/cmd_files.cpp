@@ -66,7 +66,7 @@ bool hasUrlScheme(const char* text)
 int saveLayerPicture()
 {
     const char* name = argText(argLayer);
-    char resolved[4400];
+    char resolved[objectPathCapacity];
     int kind = resolveLayerPath(resolved, sizeof resolved, name, argGiven(argLayerNumber), argInteger(argLayerNumber));
     if (kind < 0)
         return -1;
