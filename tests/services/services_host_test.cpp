@@ -200,6 +200,39 @@ TEST(Processes, ArgumentsArriveAsTheyStandInTheFolderGiven)
     processReapFinished();
 }
 
+TEST(Processes, ExecutableLookupFollowsTheDesktopFiles)
+{
+    // A stand-in xdg-mime first on PATH, a .desktop file in the user's data folder and
+    // the program it names on PATH.
+    std::string dir = tempFolder();
+    std::string bin = dir + "/bin", apps = dir + "/data/applications";
+    ASSERT_EQ(hostMakeDirs(bin), hostOk);
+    ASSERT_EQ(hostMakeDirs(apps), hostOk);
+    std::ofstream(bin + "/xdg-mime") << "#!/bin/sh\n"
+                                        "case \"$2\" in\n"
+                                        "filetype) case \"$3\" in *.txt) echo text/plain;; *) exit 1;; esac;;\n"
+                                        "default) [ \"$3\" = text/plain ] && echo editor.desktop;;\n"
+                                        "esac\n";
+    std::ofstream(bin + "/my-editor") << "#!/bin/sh\n";
+    chmod((bin + "/xdg-mime").c_str(), 0755);
+    chmod((bin + "/my-editor").c_str(), 0755);
+    std::ofstream(apps + "/editor.desktop") << "[Desktop Entry]\nName=Editor\nExec=my-editor --new %F\n";
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    std::string keptData = oldData ? oldData : "";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    EXPECT_EQ(executableForFile(dir + "/notes.txt"), bin + "/my-editor");
+    EXPECT_EQ(executableForFile(dir + "/picture.xyz"), "");
+    std::remove((bin + "/my-editor").c_str());
+    EXPECT_EQ(executableForFile(dir + "/notes.txt"), "");  // Exec names no program on PATH
+    setenv("PATH", oldPath.c_str(), 1);
+    if (oldData)
+        setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
 TEST(Clipboard, TextForTheScripts)
 {
     // 2000 characters with tabs and line breaks: 1024 bytes, no control characters.
