@@ -71,6 +71,7 @@ int applyKey(EngineOptions& o, const char* v, std::string& error)
     return 0;
 }
 
+int applyAnswer(EngineOptions& o, const char* v, std::string&) { o.answers.push_back(v); return 0; }
 int applyAudioOut(EngineOptions& o, const char* v, std::string&) { o.audioOut = v; return 0; }
 int applyScriptKey(EngineOptions& o, const char* v, std::string&) { o.scriptKey = v; return 0; }
 int applyPackNameTable(EngineOptions& o, const char* v, std::string&) { o.packNameTable = v; return 0; }
@@ -82,6 +83,7 @@ constexpr ValueOption valueOptions[] = {
     {"--screenshot", applyScreenshot},
     {"--key", applyKey},
     {"--audio-out", applyAudioOut},
+    {"--answer", applyAnswer},
     {"--script-key", applyScriptKey},
     {"--pack-name-table", applyPackNameTable},
     {"--pack-name-key", applyPackNameKey},
@@ -209,6 +211,8 @@ const char* engineOptionsHelp()
            "                          --key 120:F; keys: letters, digits, F1-F12, Enter,\n"
            "                          Escape, Space, arrows, or a virtual-key code\n"
            "  --audio-out FILE.wav    write the mixed sound to a WAVE file\n"
+           "  --answer WORD           answer the next dialog (repeatable): ok, cancel,\n"
+           "                          yes, no, text:TEXT, path:PATH (empty: cancel)\n"
            "  --trace                 print the engine's trace output on stderr\n"
            "  --fullscreen            start in full screen\n"
            "  --scale MODE            0 none, 1 fit width, 2 fit height, 3 stretch\n"

@@ -28,6 +28,7 @@ struct EngineOptions {
     std::vector<ScreenshotRequest> screenshots;
     std::vector<KeyPressRequest> keyPresses;
     std::string audioOut;
+    std::vector<std::string> answers;  // --answer: the dialogs' answers, in order
     std::string scriptKey;      // hex, overrides the title's setting
     std::string packNameTable;  // fourteen pairs "a-b,...", overrides the title's setting
     std::string packNameKey;    // two hex digits, overrides the title's setting

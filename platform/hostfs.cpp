@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 
 #include "formats/sjis.h"
 #include "platform/textconv.h"
@@ -236,6 +237,27 @@ int hostWriteFile(const std::string& path, const void* data, size_t size)
     int r = writeAll(fd, data, size);
     if (::close(fd) != 0)
         r = hostIoError;
+    return r;
+}
+
+int hostWriteFileAtomic(const std::string& path, const void* data, size_t size)
+{
+    // A temporary file beside the target, renamed over it: readers see the old or the
+    // new file, never a part, and a link at the target is replaced, not written through.
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return errno == ENOENT ? hostNotFound : hostIoError;
+    ::fchmod(fd, 0644);
+    int r = writeAll(fd, data, size);
+    if (r == hostOk && ::fsync(fd) != 0)
+        r = hostIoError;
+    if (::close(fd) != 0)
+        r = hostIoError;
+    if (r == hostOk && ::rename(temp.c_str(), path.c_str()) != 0)
+        r = hostIoError;
+    if (r != hostOk)
+        ::unlink(temp.c_str());
     return r;
 }
 

@@ -50,6 +50,8 @@ int hostReadFile(const std::string& path, std::vector<uint8_t>& data, uint64_t m
 int hostReadAt(const std::string& path, uint64_t offset, void* buf, size_t size);
 
 int hostWriteFile(const std::string& path, const void* data, size_t size);   // create or replace
+// Writes a temporary file beside path and renames it over path; hostOk or an error code.
+int hostWriteFileAtomic(const std::string& path, const void* data, size_t size);
 int hostAppendFile(const std::string& path, const void* data, size_t size);  // create or append
 int hostDeleteFile(const std::string& path);                                  // hostNotFound when absent
 int hostMakeDir(const std::string& path);                                     // 0 also when it exists

@@ -15,6 +15,7 @@
 #include "engine/scheduler.h"
 #include "engine/trace.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/event_pump.h"
 #include "platform/folders.h"
 #include "platform/hostfs.h"
@@ -103,6 +104,7 @@ int engineMain(int argc, char** argv)
     if (!videoHostHasDisplay())
         engineOptions.headless = true;
     messageBoxSetHeadless(engineOptions.headless);
+    dialogAnswersSet(engineOptions.answers);
     traceSetEnabled(engineOptions.trace);
     clockUseVirtual(engineOptions.fixedClock);
     frameLimit = engineOptions.frames;

@@ -12,6 +12,15 @@
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
 #   args             extra options for movane, one line
+#   expected-stderr  lines that must each appear in the run's stderr (UTF-8)
+#   loose/           files copied beside the built title, modes kept (programs the
+#                    title starts, files it finds on disk)
+#   path/            programs put first on PATH for the run (stubs of desktop tools)
+#   wait-for-log     a line the debug log must come to hold (a copy of the title that
+#                    the run started, such as a restart, writes it): waited for up to
+#                    60 s before the comparison
+#   config/          the per-user configuration folder of the run (XDG_CONFIG_HOME,
+#                    always a fresh folder in WORK_DIR)
 #   golden.png       the frame the run must show: args then holds
 #                    "--screenshot N:shot.png" (movane runs in WORK_DIR, so the shot is
 #                    WORK_DIR/shot.png), and the shot must equal golden.png byte for byte
@@ -29,8 +38,18 @@ mkdir -p "$WORK/run"
 chmod 700 "$WORK/run"
 XDG_RUNTIME_DIR="$WORK/run"
 export XDG_RUNTIME_DIR
+mkdir -p "$WORK/config"
+[ -d "$SRC/config" ] && cp -R "$SRC/config/." "$WORK/config/"
+XDG_CONFIG_HOME="$WORK/config"
+export XDG_CONFIG_HOME
 if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
+fi
+[ -d "$SRC/loose" ] && cp -Rp "$SRC/loose/." "$WORK/title/"
+if [ -d "$SRC/path" ]; then
+  cp -Rp "$SRC/path" "$WORK/path"
+  PATH="$WORK/path:$PATH"
+  export PATH
 fi
 EXTRA=""
 [ -f "$SRC/args" ] && EXTRA=$(cat "$SRC/args")
@@ -55,6 +74,15 @@ if [ -f "$SRC/expected-exit" ]; then
 elif [ ! -f "$SRC/expected-error" ] && [ "$status" -ne 0 ]; then
   fail "exit status $status"
 fi
+if [ -f "$SRC/wait-for-log" ]; then
+  want=$(cat "$SRC/wait-for-log")
+  tries=0
+  until iconv -f CP932 -t UTF-8 "$WORK/title/debuglog.txt" 2>/dev/null | grep -qxF -- "$want"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "the debug log never held: $want"
+    sleep 0.1
+  done
+fi
 if [ -f "$SRC/expected.log" ]; then
   log="$WORK/title/debuglog.txt"
   [ -f "$log" ] || fail "no debug log written"
@@ -64,6 +92,11 @@ if [ -f "$SRC/expected.log" ]; then
     cat "$WORK/diff"
     fail "debug log differs"
   fi
+fi
+if [ -f "$SRC/expected-stderr" ]; then
+  while IFS= read -r line; do
+    grep -qF -- "$line" "$WORK/stderr" || fail "stderr lacks: $line"
+  done < "$SRC/expected-stderr"
 fi
 if [ -f "$SRC/golden.png" ]; then
   [ -f "$WORK/shot.png" ] || fail "no screenshot written (args needs --screenshot N:shot.png)"
