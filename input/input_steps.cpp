@@ -1,9 +1,62 @@
-// Until the devices are read, only the pause check of every frame is done here.
+// The input steps. The host input model (platform/input_host.h) is filled by the
+// window system's events on the main thread; the input step reads it, so sampling
+// and step see one consistent picture whichever thread runs the frame tick, and
+// scripted or replayed input fed just before the step is seen by it.
 #include "input/input_steps.h"
 
+#include "engine/options.h"
 #include "engine/scheduler.h"
+#include "input/input_sampling.h"
+#include "input/input_state.h"
+#include "input/input_step.h"
+#include "input/pad_input.h"
+#include "input/scripted_input.h"
+#include "platform/clock.h"
+#include "platform/cursor.h"
+#include "platform/input_host.h"
+#include "platform/pads.h"
+
+namespace {
+constexpr int defaultPadDeadZone = 8000;
+
+// The hooks' part: buttons newly down become the last button; wheel and movement
+// gathered since the last step.
+void takeHostMovement()
+{
+    InputState& s = inputState;
+    s.wheelDelta.fetch_add(hostInputTakeWheel());
+    if (hostInputTakeMoved())
+        s.moved = 1;
+    for (int code : {4, 2, 1})
+        if ((s.stateBytes[code] & inputPressedBit) && s.phase[code] == phaseIdle)
+            s.lastButton = code;
+}
+}  // namespace
 
 void sampleInput() {}
-void inputFrameStep() { updatePauseState(); }
-void enumerateJoysticks() {}
+
+void inputFrameStep()
+{
+    feedScriptedInput(frameCount);
+    sampleInputState();
+    takeHostMovement();
+    runInputStep(clockMillis());
+    updatePauseState();
+}
+
+void enumerateJoysticks()
+{
+    resetInputState();
+    hostInputReset();
+    hostInputInstall();
+    hostPadsUseDriver(engineOptions.headless ? &padDriverNull : &padDriverSdl);
+    enumeratePads(defaultPadDeadZone);
+}
+
 void loadTouchLibrary() {}
+
+void stopInput()
+{
+    hostPadsStop();
+    hostFreeCursors();
+}

@@ -3,6 +3,7 @@
 #include "shell/product_tables.h"
 
 #include "graphics/graphics_tables.h"
+#include "input/input_tables.h"
 #include "present/present_tables.h"
 #include "script/script_tables.h"
 #include "services/services_tables.h"
@@ -13,11 +14,13 @@ int installProductTables()
         scriptCommandBindings(),
         graphicsCommandBindings(),
         presentCommandBindings(),
+        inputCommandBindings(),
         servicesCommandBindings(),
     };
     static const SystemVariableRowSet variableRows[] = {
         scriptVariableRows(),
         presentVariableRows(),
+        inputVariableRows(),
     };
     if (installCommandBindings(commandLists) != 0)
         return -1;
