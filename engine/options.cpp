@@ -219,6 +219,8 @@ int applyWheel(EngineOptions& o, const char* v, std::string& error)
     return 0;
 }
 
+int applyRecord(EngineOptions& o, const char* v, std::string&) { o.recordFile = v; return 0; }
+int applyReplay(EngineOptions& o, const char* v, std::string&) { o.replayFile = v; return 0; }
 int applyAudioOut(EngineOptions& o, const char* v, std::string&) { o.audioOut = v; return 0; }
 int applyScriptKey(EngineOptions& o, const char* v, std::string&) { o.scriptKey = v; return 0; }
 int applyPackNameTable(EngineOptions& o, const char* v, std::string&) { o.packNameTable = v; return 0; }
@@ -232,6 +234,8 @@ constexpr ValueOption valueOptions[] = {
     {"--mouse", applyMouse},
     {"--click", applyClick},
     {"--wheel", applyWheel},
+    {"--record", applyRecord},
+    {"--replay", applyReplay},
     {"--audio-out", applyAudioOut},
     {"--script-key", applyScriptKey},
     {"--pack-name-table", applyPackNameTable},
@@ -354,6 +358,8 @@ const char* engineOptionsHelp()
            "  --mouse N:X,Y           move the pointer to X,Y of window 0's picture at frame N\n"
            "  --click N:BUTTON[@X,Y][:HOLD]  press a button (left, right, middle, x1, x2)\n"
            "  --wheel N:STEPS         turn the wheel STEPS notches (positive: away)\n"
+           "  --record FILE           write the input of every frame to FILE\n"
+           "  --replay FILE           take the input from FILE (written by --record, or by hand)\n"
            "  --audio-out FILE.wav    write the mixed sound to a WAVE file\n"
            "  --trace                 print the engine's trace output on stderr\n"
            "  --fullscreen            start in full screen\n"

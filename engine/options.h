@@ -44,6 +44,8 @@ struct EngineOptions {
     std::vector<ScreenshotRequest> screenshots;
     std::vector<KeyPressRequest> keyPresses;
     std::vector<PointerRequest> pointerInput;
+    std::string recordFile;  // --record: the input of every frame is written there
+    std::string replayFile;  // --replay: input comes from there instead of the host
     std::string audioOut;
     std::string scriptKey;      // hex, overrides the title's setting
     std::string packNameTable;  // fourteen pairs "a-b,...", overrides the title's setting

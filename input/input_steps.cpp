@@ -6,6 +6,8 @@
 
 #include "engine/options.h"
 #include "engine/scheduler.h"
+#include "engine/trace.h"
+#include "input/input_record.h"
 #include "input/input_sampling.h"
 #include "input/input_state.h"
 #include "input/input_step.h"
@@ -27,6 +29,9 @@ void takeHostMovement()
     s.wheelDelta.fetch_add(hostInputTakeWheel());
     if (hostInputTakeMoved())
         s.moved = 1;
+    // A tap is a left press: a trace line says so instead of a message box.
+    if (uint32_t taps = hostInputTakeTaps())
+        trace("gesture: %d tap(s)", {int(taps)});
     for (int code : {4, 2, 1})
         if ((s.stateBytes[code] & inputPressedBit) && s.phase[code] == phaseIdle)
             s.lastButton = code;
@@ -38,25 +43,33 @@ void sampleInput() {}
 void inputFrameStep()
 {
     feedScriptedInput(frameCount);
+    feedReplayedInput(frameCount);
     sampleInputState();
     takeHostMovement();
-    runInputStep(clockMillis());
+    uint32_t now = clockMillis();
+    runInputStep(now);
+    recordFrame(frameCount, now);
     updatePauseState();
 }
 
-void enumerateJoysticks()
+int enumerateJoysticks()
 {
     resetInputState();
     hostInputReset();
     hostInputInstall();
     hostPadsUseDriver(engineOptions.headless ? &padDriverNull : &padDriverSdl);
+    if (startInputRecording() != 0)
+        return -1;
     enumeratePads(defaultPadDeadZone);
+    recordPadCount(inputState.padCount);
+    return 0;
 }
 
-void loadTouchLibrary() {}
+void loadTouchLibrary() { hostInputTouch(true); }
 
 void stopInput()
 {
+    stopInputRecording();
     hostPadsStop();
     hostFreeCursors();
 }

@@ -8,8 +8,10 @@ void sampleInput();
 // Scripted input, sampling, buttons, keys, pads, cursor; then the inactive-window
 // pause is brought up to date.
 void inputFrameStep();
-// The input state at its start values, the host input model listening, the pads counted.
-void enumerateJoysticks();
+// The input state at its start values, the host input model listening (or a replay
+// file read, or a record file begun), the pads counted. 0, or -1 after a message on
+// stderr (a replay file that cannot be read or has a fault): the run must not start.
+int enumerateJoysticks();
 // Touch: finger events become pointer moves and taps.
 void loadTouchLibrary();
 // Closes the pads (shutdown).

@@ -116,7 +116,108 @@ void onWheel(const SDL_MouseWheelEvent& w)
     hostInputWheel(int32_t(std::lround(double(steps) * hostWheelNotch)));
 }
 
-void listener(const void* event) { hostInputHandleEvent(event); }
+// ---- Touch ----
+// A tap is a finger up within 250 ms that moved less than 2 % of the window: a left
+// press at that place. Two fingers tapped together are a right press; two fingers
+// dragged up or down turn the wheel (a tenth of the window's height a notch, dragging
+// down turning it forward).
+constexpr uint32_t tapMillis = 250;
+constexpr float tapTravel = 0.02f;
+constexpr float wheelNotchTravel = 0.1f;
+
+struct TouchGesture {
+    int fingers = 0;      // fingers down now
+    int mostFingers = 0;  // most fingers down at once in this gesture
+    uint32_t startedAt = 0;
+    float startX = 0, startY = 0;
+    float travel = 0;     // the largest distance from the start
+    float wheelRest = 0;  // two-finger travel not yet turned into units
+    bool scrolled = false;
+};
+
+std::atomic<uint8_t> touchOn{0};
+std::atomic<HostInputObserver> observer{nullptr};
+std::atomic<uint8_t> listening{1};
+
+void observe(HostInputChange change, uint32_t windowId, int32_t a, int32_t b)
+{
+    if (HostInputObserver o = observer.load())
+        o(change, windowId, a, b);
+}
+std::atomic<uint32_t> tapCount{0};
+TouchGesture gesture;
+
+void touchWindowSize(uint32_t windowId, int32_t& w, int32_t& h)
+{
+    w = h = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        if (SDL_Window* window = SDL_GetWindowFromID(windowId))
+            SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0)
+        w = h = hostTouchFallbackSide;  // a window SDL does not know (headless, tests)
+}
+
+void fingerPointer(const SDL_TouchFingerEvent& f)
+{
+    int32_t w = 0, h = 0;
+    touchWindowSize(f.windowID, w, h);
+    hostInputPointer(f.windowID, int32_t(f.x * float(w)), int32_t(f.y * float(h)));
+}
+
+void onFinger(const SDL_TouchFingerEvent& f)
+{
+    TouchGesture& g = gesture;
+    if (f.type == SDL_FINGERDOWN) {
+        if (g.fingers == 0) {
+            g = TouchGesture{};
+            g.startedAt = f.timestamp;
+            g.startX = f.x;
+            g.startY = f.y;
+            fingerPointer(f);
+        }
+        ++g.fingers;
+        g.mostFingers = g.fingers > g.mostFingers ? g.fingers : g.mostFingers;
+        return;
+    }
+    if (f.type == SDL_FINGERMOTION) {
+        float dx = f.x - g.startX, dy = f.y - g.startY;
+        float travel = std::sqrt(dx * dx + dy * dy);
+        g.travel = travel > g.travel ? travel : g.travel;
+        if (g.fingers == 1 && g.mostFingers == 1) {
+            fingerPointer(f);
+        } else if (g.fingers >= 2) {
+            // Each finger moves half the wheel: the two together move it once.
+            g.wheelRest += f.dy / float(g.fingers);
+            int notches = int(g.wheelRest / wheelNotchTravel);
+            if (notches != 0) {
+                g.wheelRest -= float(notches) * wheelNotchTravel;
+                hostInputWheel(notches * hostWheelNotch);
+                g.scrolled = true;
+            }
+        }
+        return;
+    }
+    // Finger up.
+    if (g.fingers > 0)
+        --g.fingers;
+    if (g.fingers != 0)
+        return;
+    bool quick = f.timestamp - g.startedAt <= tapMillis;
+    if (quick && g.travel < tapTravel && !g.scrolled) {
+        int code = g.mostFingers >= 2 ? hostButtonRight : hostButtonLeft;
+        hostInputKey(code, true);
+        hostInputKey(code, false);
+        tapCount.fetch_add(1);
+    }
+}
+
+void listener(const void* event)
+{
+    if (listening.load())
+        hostInputHandleEvent(event);
+    else
+        hostPadsEvent(event);  // pads plugged in stay numbered
+}
 
 }  // namespace
 
@@ -133,12 +234,28 @@ void hostInputReset()
     pointerY.store(0);
     wheelUnits.store(0);
     moved.store(0);
+    gesture = TouchGesture{};
+    tapCount.store(0);
 }
+
+void hostInputTouch(bool on)
+{
+    if (on)
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    gesture = TouchGesture{};
+    touchOn.store(on ? 1 : 0);
+}
+
+uint32_t hostInputTakeTaps() { return tapCount.exchange(0); }
+
+void hostInputSetObserver(HostInputObserver o) { observer.store(o); }
+void hostInputListen(bool on) { listening.store(on ? 1 : 0); }
 
 void hostInputKey(int code, bool down)
 {
     if (code <= 0 || code >= hostKeyCount)
         return;
+    observe(HostInputChange::key, 0, code, down ? 1 : 0);
     setKey(code, down);
     if (code >= codeLeftShift && code <= codeLeftShift + 5)
         updateGeneric(code);
@@ -153,9 +270,14 @@ void hostInputPointer(uint32_t windowId, int32_t x, int32_t y)
     pointerX.store(x);
     pointerY.store(y);
     moved.store(1);
+    observe(HostInputChange::pointer, windowId, x, y);
 }
 
-void hostInputWheel(int32_t units) { wheelUnits.fetch_add(units); }
+void hostInputWheel(int32_t units)
+{
+    wheelUnits.fetch_add(units);
+    observe(HostInputChange::wheel, 0, units, 0);
+}
 
 void hostInputReadKeys(uint8_t* state)
 {
@@ -237,6 +359,12 @@ void hostInputHandleEvent(const void* event)
     case SDL_MOUSEWHEEL:
         if (e.wheel.which != SDL_TOUCH_MOUSEID)
             onWheel(e.wheel);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        if (touchOn.load())
+            onFinger(e.tfinger);
         break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED: hostPadsEvent(event); break;

@@ -22,6 +22,15 @@ void hostInputInstall();
 // Forgets every key, button, position and movement (tests; losing the focus).
 void hostInputReset();
 
+// Touch on or off (off at start). On: SDL's mouse events made from touches are turned
+// off; a finger moves the pointer, a tap is a left press there, a two-finger tap a
+// right press, a two-finger drag up or down the wheel.
+void hostInputTouch(bool on);
+// Taps seen since the last take.
+uint32_t hostInputTakeTaps();
+// The window size taken for touch positions in a window the host does not know.
+constexpr int32_t hostTouchFallbackSide = 1000;
+
 // ---- Feeding ----
 // Key or button by virtual-key code (1-255); Shift, Ctrl and Alt are fed by their
 // sided codes (160-165) and set the generic code (16-18) with them.
@@ -30,6 +39,15 @@ void hostInputKey(int code, bool down);
 void hostInputPointer(uint32_t windowId, int32_t x, int32_t y);
 // Wheel units (120 a notch, positive away from the player).
 void hostInputWheel(int32_t units);
+
+// Sees every change fed to the model (recording): a key or button (a = code, b = down),
+// a pointer position (a, b in the client area of windowId) or wheel units (a).
+enum class HostInputChange : uint8_t { key, pointer, wheel };
+using HostInputObserver = void (*)(HostInputChange change, uint32_t windowId, int32_t a, int32_t b);
+void hostInputSetObserver(HostInputObserver observer);
+// Stops (or restarts) the window system's events from reaching the model: a replay
+// feeds it instead.
+void hostInputListen(bool on);
 
 // ---- Reading (the input step) ----
 // Fills state[256]: bit 7 set for a key down now or since the last hostInputEndStep.

@@ -11,7 +11,7 @@
 #                    must then exit with a non-zero status)
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
-#   args             extra options for movane, one line
+#   args             extra options for movane, one line (@SRC@ stands for SOURCE_DIR)
 #   golden.png       the frame the run must show: args then holds
 #                    "--screenshot N:shot.png" (movane runs in WORK_DIR, so the shot is
 #                    WORK_DIR/shot.png), and the shot must equal golden.png byte for byte
@@ -33,7 +33,7 @@ if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
 fi
 EXTRA=""
-[ -f "$SRC/args" ] && EXTRA=$(cat "$SRC/args")
+[ -f "$SRC/args" ] && EXTRA=$(sed "s|@SRC@|$SRC|g" "$SRC/args")
 # shellcheck disable=SC2086
 (cd "$WORK" && "$MOVANE" --headless --fixed-clock --frames "$FRAMES" $EXTRA "$WORK/title") >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
