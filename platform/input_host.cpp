@@ -360,6 +360,14 @@ void hostInputHandleEvent(const void* event)
         if (e.wheel.which != SDL_TOUCH_MOUSEID)
             onWheel(e.wheel);
         break;
+    case SDL_WINDOWEVENT:
+        // A press on the drag layer starts a window move and SDL reports the hit test
+        // instead of the button: it still counts as a left click for the scripts.
+        if (e.window.event == SDL_WINDOWEVENT_HIT_TEST) {
+            hostInputKey(hostButtonLeft, true);
+            hostInputKey(hostButtonLeft, false);
+        }
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION:

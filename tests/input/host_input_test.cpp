@@ -134,6 +134,15 @@ TEST_F(HostInputTest, ButtonsWheelAndMotion)
     EXPECT_EQ(hostInputTakeWheel(), 120 - 30);
     EXPECT_EQ(hostInputTakeWheel(), 0);
 
+    // A press on the drag layer reaches us as SDL's hit-test event: a left click.
+    hostInputReset();
+    SDL_Event hit{};
+    hit.type = SDL_WINDOWEVENT;
+    hit.window.event = SDL_WINDOWEVENT_HIT_TEST;
+    hostInputHandleEvent(&hit);
+    read();
+    EXPECT_EQ(state[1], 0x80);
+
     // Touch-made mouse events are left to the touch handling.
     SDL_Event t{};
     t.type = SDL_MOUSEBUTTONDOWN;
