@@ -1,7 +1,5 @@
 #include "engine/options.h"
 
-#include "formats/input_key_list.h"
-
 #include <cctype>
 #include <cstdlib>
 #include <cstdint>
@@ -34,14 +32,6 @@ constexpr KeyName keyNames[] = {
     {"left", 0x25},   {"up", 0x26},     {"right", 0x27},    {"down", 0x28},     {"home", 0x24},
     {"end", 0x23},    {"pageup", 0x21}, {"pagedown", 0x22}, {"insert", 0x2D},   {"delete", 0x2E},
 };
-
-bool asciiNameEqual(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == 0 && *b == 0;
-}
 
 bool sameKeyName(const char* a, const char* b)
 {
@@ -272,15 +262,6 @@ int32_t virtualKeyOfName(const char* name)
     }
     for (const KeyName& k : keyNames)
         if (sameKeyName(name, k.name))
-            return k.virtualKey;
-    // The names of the scanned keys, as the scripts' $hold_NAME uses them.
-    static constexpr KeyName listed[] = {
-#define MOVANE_KEY_NAME(index, code, name) {#name, code},
-        MOVANE_INPUT_KEYS(MOVANE_KEY_NAME)
-#undef MOVANE_KEY_NAME
-    };
-    for (const KeyName& k : listed)
-        if (k.virtualKey >= 8 && asciiNameEqual(name, k.name))
             return k.virtualKey;
     int64_t code = 0;
     if (parseInteger(name, code) && code >= 1 && code <= 255)

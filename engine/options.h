@@ -61,8 +61,7 @@ int parseEngineOptions(int argc, char** argv, EngineOptions& options, std::strin
 
 // The virtual-key code of a key name: a letter or digit, F1-F12, Enter, Escape,
 // Space, Tab, Backspace, Left, Up, Right, Down, Home, End, PageUp, PageDown, Insert,
-// Delete, the names of the scanned keys ($hold_NAME: LeftShift, Numpad5, F24, ...) (any
-// case), or a decimal code 1-255. 0 when the name is unknown.
+// Delete (any case), or a decimal code 1-255. 0 when the name is unknown.
 int32_t virtualKeyOfName(const char* name);
 
 // The text of --help.

@@ -1,5 +1,6 @@
 #include "input/replay_file.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +76,31 @@ int32_t buttonCode(std::string_view word)
     return 0;
 }
 
+// A key by the scanned keys' names (as $hold_NAME has them), then by the names and
+// codes --key takes.
+int32_t keyCodeOfName(std::string_view word)
+{
+    static constexpr struct {
+        int32_t code;
+        const char* name;
+    } names[] = {
+#define MOVANE_KEY_NAME(index, code, name) {code, #name},
+        MOVANE_INPUT_KEYS(MOVANE_KEY_NAME)
+#undef MOVANE_KEY_NAME
+    };
+    for (const auto& n : names) {
+        if (n.code < 8 || std::strlen(n.name) != word.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < word.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(word[i])) == std::tolower(static_cast<unsigned char>(n.name[i]));
+        if (same)
+            return n.code;
+    }
+    std::string name(word);
+    return virtualKeyOfName(name.c_str());
+}
+
 // One event line (not frame, pads or the header). Empty on success, else the fault.
 const char* parseEvent(const Words& w, ReplayEvent& e)
 {
@@ -84,8 +110,7 @@ const char* parseEvent(const Words& w, ReplayEvent& e)
         e.kind = ReplayKind::key;
         if (w.count != 3)
             return "a key line is: key NAME down|up";
-        std::string name(w.w[1]);
-        e.a = virtualKeyOfName(name.c_str());
+        e.a = keyCodeOfName(w.w[1]);
         if (e.a == 0)
             return "unknown key";
         return upOrDown(w.w[2], e.b) ? "" : "a key goes down or up";
