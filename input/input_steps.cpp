@@ -17,6 +17,7 @@
 #include "platform/cursor.h"
 #include "platform/input_host.h"
 #include "platform/pads.h"
+#include "present/window_procedure.h"
 
 namespace {
 constexpr int defaultPadDeadZone = 8000;
@@ -35,6 +36,16 @@ void takeHostMovement()
     for (int code : {4, 2, 1})
         if ((s.stateBytes[code] & inputPressedBit) && s.phase[code] == phaseIdle)
             s.lastButton = code;
+}
+// The close confirmation needs the pointer: shown through the cursor state, so that
+// automatic hiding starts again from a visible cursor.
+void showPointerForCloseBox()
+{
+    InputState& s = inputState;
+    s.hideArmed = 0;
+    s.cursorVisible = 1;
+    s.cursorRequest = cursorRequestShow;
+    carryOutCursorRequest();
 }
 }  // namespace
 
@@ -57,6 +68,7 @@ int enumerateJoysticks()
     resetInputState();
     hostInputReset();
     hostInputInstall();
+    showPointerForDialog = showPointerForCloseBox;
     hostPadsUseDriver(engineOptions.headless ? &padDriverNull : &padDriverSdl);
     if (startInputRecording() != 0)
         return -1;
