@@ -9,11 +9,13 @@
 #include "input/input_sampling.h"
 #include "input/input_state.h"
 #include "input/replay_file.h"
+#include "platform/clock.h"
 #include "platform/hostfs.h"
 #include "platform/input_host.h"
 #include "platform/pads.h"
 #include "platform/window.h"
 #include "present/window_record.h"
+#include "script/variable_commands.h"
 
 namespace {
 
@@ -165,12 +167,20 @@ int startInputRecording()
             replayPads[j] = HostPadPosition{};
             replayPadPresent[j] = j < replay.pads;
         }
+        if (replay.seeded)
+            seedMathRandom(replay.seed);
         hostPadsUseDriver(&replayPadDriver);
         hostInputListen(false);
         replaying = true;
     }
     if (!engineOptions.recordFile.empty()) {
-        std::string header = "movane-input 1\n";
+        // The scripts' random numbers start from a seed the record keeps, so a replay
+        // on the real clock draws the same numbers.
+        uint32_t seed = clockMillis();
+        if (replaying && replay.seeded)
+            seed = replay.seed;
+        seedMathRandom(seed);
+        std::string header = "movane-input 1\nseed " + std::to_string(seed) + "\n";
         if (hostWriteFile(engineOptions.recordFile, header.data(), header.size()) != hostOk) {
             std::fprintf(stderr, "movane: cannot write the input record %s\n", engineOptions.recordFile.c_str());
             return -1;

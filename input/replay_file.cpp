@@ -226,6 +226,13 @@ int parseReplay(std::string_view text, const std::string& name, ReplayScript& ou
             out.pads = int32_t(value);
             continue;
         }
+        if (w.w[0] == "seed") {
+            if (w.count != 2 || frame != 0 || !number(w.w[1], 0, UINT32_MAX, value))
+                return fail("a seed line (0-4294967295) comes before the first frame");
+            out.seeded = true;
+            out.seed = uint32_t(value);
+            continue;
+        }
         if (w.w[0] == "frame") {
             bool withClock = w.count == 4 && w.w[2] == "clock" && number(w.w[3], 0, UINT32_MAX, clock);
             if ((w.count != 2 && !withClock) || !number(w.w[1], 1, INT64_MAX, value))

@@ -3,6 +3,7 @@
 //
 //   movane-input 1
 //   pads 1                  pads found at start-up (before the first frame)
+//   seed 12345              the scripts' random seed (before the first frame)
 //   frame 12 clock 400      events below reach frame 12's input step; the clock reading
 //   key Enter down          a key by name or virtual-key code, down or up
 //   button left down        left, right, middle, x1, x2 (or 1, 2, 4, 5, 6)
@@ -36,6 +37,8 @@ struct ReplayFrameClock {
 
 struct ReplayScript {
     int32_t pads = 0;
+    bool seeded = false;
+    uint32_t seed = 0;
     std::vector<ReplayEvent> events;        // in frame order
     std::vector<ReplayFrameClock> clocks;   // in frame order
 };

@@ -12,6 +12,7 @@ TEST(ReplayFile, ReadsAHandWrittenRecord)
         "movane-input 1\r\n"
         "# a comment\n"
         "pads 2\n"
+        "seed 4000000000\n"
         "frame 2 clock 33\n"
         "key Enter down\n"
         "  button right   up  \n"
@@ -27,6 +28,8 @@ TEST(ReplayFile, ReadsAHandWrittenRecord)
     std::string error;
     ASSERT_EQ(parseReplay(text, "r.txt", s, error), 0) << error;
     EXPECT_EQ(s.pads, 2);
+    EXPECT_TRUE(s.seeded);
+    EXPECT_EQ(s.seed, 4000000000u);
     ASSERT_EQ(s.events.size(), 8u);
     ASSERT_EQ(s.clocks.size(), 1u);
     EXPECT_EQ(s.clocks[0].millis, 33u);
@@ -86,6 +89,8 @@ TEST(ReplayFile, FaultsNameFileAndLine)
         {"movane-input 1\nframe 1\nfocus maybe\n", "r.txt:3: a focus line"},
         {"movane-input 1\nframe 1\njump\n", "r.txt:3: unknown line"},
         {"movane-input 1\nframe 1\npads 1\n", "r.txt:3: a pads line"},
+        {"movane-input 1\nframe 1\nseed 1\n", "r.txt:3: a seed line"},
+        {"movane-input 1\nseed -1\n", "r.txt:2: a seed line"},
         {"movane-input 1\nframe 1\nkey A down a b c d e f g\n", "r.txt:3: too many words"},
     };
     for (const Case& c : cases) {
