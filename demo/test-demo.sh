@@ -37,8 +37,9 @@ for n in $(cat "$GOLDEN/frames"); do
   shots="$shots --screenshot $n:$WORK/frames/$(printf 'frame-%03d.png' "$n")"
 done
 # shellcheck disable=SC2086
-# The second window is opened and closed on the W key (window 0's frames stay as they are).
-"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $shots --key 40:W --key 120:W "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
+# The second window is opened and closed on the W key (window 0's frames stay as they are);
+# Enter chooses the title menu's first item while the light still sweeps.
+"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $shots --key 40:W --key 120:W --key 100:Enter "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
 
 fail() {

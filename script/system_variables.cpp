@@ -393,7 +393,7 @@ constexpr SystemVariableRow machineRow(uint16_t first, uint16_t last)
     return {first, last, machineInteger, machineReal, machineText, machineSetInteger, machineSetReal, machineSetText};
 }
 constexpr SystemVariableRow machineRows[] = {
-    machineRow(0, 3), machineRow(5, 13), machineRow(16, 116), machineRow(121, 131), machineRow(145, 414),
+    machineRow(0, 3), machineRow(5, 13), machineRow(16, 116), machineRow(121, 131), machineRow(145, 146),
 };
 
 const SystemVariableRow* rowByNumber[systemVariableLimit];

@@ -57,6 +57,9 @@ void makeOptionPathsAbsolute(EngineOptions& o)
         shot.path = absolutePath(shot.path);
     if (!o.audioOut.empty())
         o.audioOut = absolutePath(o.audioOut);
+    for (std::string* input : {&o.recordFile, &o.replayFile})
+        if (!input->empty())
+            *input = absolutePath(*input);
 }
 
 // The screen-saver arguments of a runtime made as a screen saver. Returns 1 when the

@@ -3,6 +3,7 @@
 #include "shell/product_tables.h"
 
 #include "graphics/graphics_tables.h"
+#include "input/input_tables.h"
 #include "present/present_tables.h"
 #include "script/script_tables.h"
 #include "services/services_tables.h"
@@ -14,6 +15,7 @@ int installProductTables()
         scriptCommandBindings(),
         graphicsCommandBindings(),
         presentCommandBindings(),
+        inputCommandBindings(),
         servicesCommandBindings(),
         soundCommandBindings(),
     };
@@ -21,6 +23,7 @@ int installProductTables()
         scriptVariableRows(),
         presentVariableRows(),
         soundVariableRows(),
+        inputVariableRows(),
     };
     if (installCommandBindings(commandLists) != 0)
         return -1;

@@ -11,7 +11,7 @@
 #                    must then exit with a non-zero status)
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
-#   args             extra options for movane, one line
+#   args             extra options for movane, one line (@SRC@ stands for SOURCE_DIR)
 #   expected-stderr  lines that must each appear in the run's stderr (UTF-8)
 #   loose/           files copied beside the built title, modes kept (programs the
 #                    title starts, files it finds on disk)
@@ -52,7 +52,7 @@ if [ -d "$SRC/path" ]; then
   export PATH
 fi
 EXTRA=""
-[ -f "$SRC/args" ] && EXTRA=$(cat "$SRC/args")
+[ -f "$SRC/args" ] && EXTRA=$(sed "s|@SRC@|$SRC|g" "$SRC/args")
 # shellcheck disable=SC2086
 (cd "$WORK" && "$MOVANE" --headless --fixed-clock --frames "$FRAMES" $EXTRA "$WORK/title") >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
