@@ -239,8 +239,8 @@ int runScale(DrawCall& c, int id)
         pictureDrawnOn(node);
         return 0;
     }
-    PixelBuffer out;
-    if (pixelBufferAllocate(out, int32_t(w), int32_t(h)) != 0)
+    PixelBuffer out;  // every scaler writes every target pixel
+    if (pixelBufferAllocateUncleared(out, int32_t(w), int32_t(h)) != 0)
         return -1;
     if (scaleRectangle(*from, c.fine, out, method) != 0) {
         pixelBufferFree(out);
@@ -477,7 +477,7 @@ int runMargins(DrawCall& c)
         return -1;
     }
     PixelBuffer out;
-    if (pixelBufferAllocate(out, int32_t(std::min<int64_t>(w, INT32_MAX)), int32_t(std::min<int64_t>(h, INT32_MAX))) != 0)
+    if (pixelBufferAllocateUncleared(out, int32_t(std::min<int64_t>(w, INT32_MAX)), int32_t(std::min<int64_t>(h, INT32_MAX))) != 0)
         return -1;
     placeOnCanvas(from, out, left, top);
     deliver(targetNode(c), out, c.source->hasAlpha);

@@ -87,14 +87,6 @@ struct WeightedLine {
 
 }  // namespace
 
-int pixelBufferAllocateUncleared(PixelBuffer& out, int32_t w, int32_t h)
-{
-    // The engine's allocator clears; one clearing pass is cheap next to the filters,
-    // and it keeps one path for the size checks and their reports. Callers that write
-    // every pixel name this form, so a non-clearing allocator can replace it here.
-    return pixelBufferAllocate(out, w, h);
-}
-
 int copyRectangle(const PixelBuffer& from, const PixelRect& rect, PixelBuffer& out)
 {
     int64_t w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;

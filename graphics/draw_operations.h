@@ -13,9 +13,6 @@
 // Allocates out at the rectangle's size and copies the rectangle of from into it
 // (pixels outside from become 0). 0, or a negative value after a report.
 int copyRectangle(const PixelBuffer& from, const PixelRect& rect, PixelBuffer& out);
-// Allocates out as pixelBufferAllocate does, but leaves the pixels as they are when
-// the caller writes every one (no clearing pass). 0 or negative after a report.
-int pixelBufferAllocateUncleared(PixelBuffer& out, int32_t w, int32_t h);
 
 // ---- filters, in place on a picture of the rectangle's size ----
 void filterBrightness(PixelBuffer& p, int32_t level);  // 0..256, 128 neutral
