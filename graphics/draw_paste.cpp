@@ -54,6 +54,12 @@ uint32_t pastePixel(uint32_t s, uint32_t d, int32_t opacity)
     if (opacity <= 0)
         return d;
     const int64_t sA = byteOf(s, 3), dA = byteOf(d, 3);
+    // At full opacity the formulas reduce exactly: a clear source pixel leaves the
+    // destination (A = dA, Q = 0), an opaque one replaces it (A = 255, Q = 256).
+    if (opacity >= 256 && sA == 0)
+        return d;
+    if (opacity >= 256 && sA == 255)
+        return s;
     int64_t A;
     int64_t colour[3];
     if (opacity >= 256) {
