@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/blend_kernels.h"
 #include "graphics/draw_operations.h"
 
 namespace {
@@ -98,8 +99,8 @@ int copyRectangle(const PixelBuffer& from, const PixelRect& rect, PixelBuffer& o
     if (rectIsEmpty(inside) || !from.bytes)
         return 0;
     for (int64_t y = inside.top; y <= inside.bottom; ++y)
-        std::memcpy(out.row(int32_t(y - rect.top)) + (inside.left - rect.left), from.row(int32_t(y)) + inside.left,
-                    size_t(inside.right - inside.left + 1) * 4);
+        primitives.copyBytes(out.row(int32_t(y - rect.top)) + (inside.left - rect.left), from.row(int32_t(y)) + inside.left,
+                             size_t(inside.right - inside.left + 1) * 4);
     return 0;
 }
 
@@ -352,8 +353,7 @@ int filterSwirl(const PixelBuffer& in, PixelBuffer& out, int64_t strength)
 
 void fillPixels(PixelBuffer& p, uint32_t value)
 {
-    uint32_t* px = reinterpret_cast<uint32_t*>(p.bytes);
-    std::fill(px, px + pixelCount(p), value);
+    primitives.fillPixels(reinterpret_cast<uint32_t*>(p.bytes), value, pixelCount(p));
 }
 
 void setAlphaBytes(PixelBuffer& p, uint8_t alpha)

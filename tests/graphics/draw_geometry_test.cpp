@@ -280,7 +280,7 @@ TEST_F(SwapTest, NamesOnlyWithinAndAcrossParents)
     ObjectNode* b = leaf("B", 2, 2);
     ObjectNode* c = leaf("G/C", 1, 3);
     for (int i = 0; i < 40; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "N%d", i);
         leaf(name, 3, 100 + i);
     }
