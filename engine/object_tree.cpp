@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/report.h"
 #include "formats/hash.h"
@@ -393,6 +394,48 @@ void setOrderKey(ObjectNode* node, int64_t key)
     listUnlink(parent, node);
     node->orderKey = key;
     listInsert(parent, node);
+}
+
+namespace {
+bool isAncestor(const ObjectNode* maybe, const ObjectNode* node)
+{
+    for (const ObjectNode* n = node->parent; n; n = n->parent)
+        if (n == maybe)
+            return true;
+    return false;
+}
+}  // namespace
+
+int swapNodeNames(ObjectNode* a, ObjectNode* b, bool exchangePlaces)
+{
+    if (!a || !b || !a->parent || !b->parent || isAncestor(a, b) || isAncestor(b, a))
+        return -1;
+    if (a == b)
+        return 0;
+    ObjectNode* pa = a->parent;
+    ObjectNode* pb = b->parent;
+    // Out of both indexes (and lists) first: the counts stay, so the re-insertions
+    // need no new capacity.
+    indexRemove(pa, a);
+    indexRemove(pb, b);
+    if (exchangePlaces) {
+        listUnlink(pa, a);
+        listUnlink(pb, b);
+    }
+    std::swap(a->name, b->name);
+    std::swap(a->nameLength, b->nameLength);
+    a->hashWord = objectHashWord(a->name, size_t(a->nameLength), a->kind);
+    b->hashWord = objectHashWord(b->name, size_t(b->nameLength), b->kind);
+    if (exchangePlaces) {
+        std::swap(a->orderKey, b->orderKey);
+        a->parent = pb;
+        b->parent = pa;
+        listInsert(pb, a);
+        listInsert(pa, b);
+    }
+    indexInsert(a->parent, a);
+    indexInsert(b->parent, b);
+    return 0;
 }
 
 void removeNode(ObjectNode* node)

@@ -94,6 +94,11 @@ ObjectNode* createRootNode(const char* name);
 
 // Moves the node to its place for the new key (after the siblings with equal keys).
 void setOrderKey(ObjectNode* node, int64_t key);
+// Exchanges the names (and name hashes) of two nodes, so that each path names the
+// other node; with exchangePlaces the nodes also exchange parents and order keys.
+// Both parents' hash indexes stay sorted. -1 (nothing changed) when a node has no
+// parent or one is an ancestor of the other.
+int swapNodeNames(ObjectNode* a, ObjectNode* b, bool exchangePlaces);
 // Takes the node out of its parent's hash index and child list; it keeps its children.
 void removeNode(ObjectNode* node);
 // Removes the node and frees it with its name and index (not its record). A group's

@@ -24,7 +24,8 @@ int reportNoMemory(int32_t w, int32_t h, bool loadingFile)
 }
 }  // namespace
 
-int pixelBufferAllocate(PixelBuffer& buf, int32_t w, int32_t h, bool loadingFile)
+namespace {
+int allocatePixels(PixelBuffer& buf, int32_t w, int32_t h, bool loadingFile, bool clear)
 {
     pixelBufferFree(buf);
     if (w > pixelBufferMaxWidth) {
@@ -37,13 +38,28 @@ int pixelBufferAllocate(PixelBuffer& buf, int32_t w, int32_t h, bool loadingFile
         return pixelBufferBadSize;
     }
     size_t n = pixelBufferBytes(w, h);
-    auto* bytes = static_cast<uint8_t*>(std::calloc(1, n));
+    auto* bytes = static_cast<uint8_t*>(clear ? std::calloc(1, n) : std::malloc(n));
     if (!bytes)
         return reportNoMemory(w, h, loadingFile);
+    if (!clear) {
+        size_t picture = size_t(w) * 4 * size_t(h);
+        std::memset(bytes + picture, 0, n - picture);  // the spare row stays clear
+    }
     buf.bytes = bytes;
     buf.width = w;
     buf.height = h;
     return 0;
+}
+}  // namespace
+
+int pixelBufferAllocate(PixelBuffer& buf, int32_t w, int32_t h, bool loadingFile)
+{
+    return allocatePixels(buf, w, h, loadingFile, true);
+}
+
+int pixelBufferAllocateUncleared(PixelBuffer& buf, int32_t w, int32_t h)
+{
+    return allocatePixels(buf, w, h, false, false);
 }
 
 void pixelBufferFree(PixelBuffer& buf)

@@ -33,5 +33,9 @@ enum PixelBufferFailure : int {
 // On failure buf is left empty.
 int pixelBufferAllocate(PixelBuffer& buf, int32_t w, int32_t h, bool loadingFile = false);
 
+// The same checks and reports, but the picture's pixels are left as the allocator
+// gives them (the spare row is cleared): for callers that write every pixel.
+int pixelBufferAllocateUncleared(PixelBuffer& buf, int32_t w, int32_t h);
+
 // Frees the bytes; safe on an empty buffer.
 void pixelBufferFree(PixelBuffer& buf);

@@ -5,6 +5,7 @@
 #include "graphics/blend_kernels.h"
 #include "graphics/blend_tables.h"
 #include "graphics/compositor.h"
+#include "graphics/draw_operations.h"
 #include "graphics/layer_view.h"
 
 void selectBlendRoutines() { chooseBlendKernels(); }
@@ -14,6 +15,7 @@ void buildFixedGraphicsTables()
     buildBlendTables();
     installBlendKernels();
     registerBlendJobs();
+    registerDrawingJobs();
     installLayerHooks();
 }
 

@@ -1,10 +1,12 @@
 #include "graphics/graphics_tables.h"
 
+#include "graphics/draw_commands.h"
 #include "graphics/layer_commands.h"
 
 namespace {
 constexpr CommandBinding bindings[] = {
     BIND(cmdLayer),
+    BIND(cmdLayerDraw),
     BIND(cmdLayerDelete),
     BIND(cmdLayerGet),
 };

@@ -229,6 +229,8 @@ void seedMathRandom(uint32_t seed)
     mathRandomSeeded = true;
 }
 
+uint32_t mathRandomNext() { return uint32_t(nextRandom()); }
+
 int64_t evaluateArithmeticText(const char* text)
 {
     ArithmeticParser parser{text, 0};

@@ -20,3 +20,6 @@ int64_t evaluateArithmeticText(const char* text);
 
 // Seeds the random numbers of the mathematics command (start-up: the clock).
 void seedMathRandom(uint32_t seed);
+// The next number of the same generator (the drawing command's shuffle draws from it,
+// so runs on the virtual clock repeat).
+uint32_t mathRandomNext();

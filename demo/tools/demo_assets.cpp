@@ -150,6 +150,22 @@ void drawLight(PixelBuffer& pic, Colour tint)
         }
 }
 
+// A round golden emblem with a four-pointed star, on transparent ground; the memory
+// scene turns it.
+void drawEmblem(PixelBuffer& pic)
+{
+    double c = pic.width / 2.0;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            double dx = x + 0.5 - c, dy = y + 0.5 - c, r = std::hypot(dx, dy) / c;
+            bool star = std::fabs(dx) * std::fabs(dy) < 18.0 && r < 0.85;
+            if (r > 1.0)
+                continue;
+            Colour gold = mix({250, 210, 90}, {150, 100, 30}, r);
+            coverPixel(pic, x, y, star ? Colour{255, 250, 230} : (r > 0.8 ? Colour{110, 70, 20} : gold), 1.0);
+        }
+}
+
 // White in the middle, darker towards the corners: drawn with the multiply mode it
 // darkens the edges of the screen.
 void drawVignette(PixelBuffer& pic)
@@ -237,6 +253,7 @@ constexpr PictureSpec pictures[] = {
     {"light_warm.png", 256, 256, false, [](PixelBuffer& p) { drawLight(p, {255, 200, 120}); }},
     {"light_cool.png", 256, 256, false, [](PixelBuffer& p) { drawLight(p, {120, 180, 255}); }},
     {"vignette.png", screenW, screenH, false, drawVignette},
+    {"emblem.png", 64, 64, true, drawEmblem},
     {"mask_wipe.png", screenW, screenH, false, drawMaskLeftToRight},
     {"mask_iris.png", screenW, screenH, false, drawMaskIris},
     {"item_play.png", 200, 44, true, drawItemPlay},
