@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 5
 CMAKE_GEN   = -G Ninja
 DEMO_DIR    = $(BUILD)/demo-title
-PLAY_FRAMES ?= 600
+PLAY_FRAMES ?= 1000
 
 .PHONY: all deps build build-san build-fuzz build-bench play test test-unit test-san test-fuzz bench clean
 

@@ -9,7 +9,7 @@
 # title goes to demo-title/ and the screenshots to screenshots/ beside it (build/).
 set -e
 BUILD=$1
-FRAMES=${2:-600}
+FRAMES=${2:-1000}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BIN="$BUILD/bin"
 OUTROOT=$(dirname "$BUILD")
