@@ -2,6 +2,7 @@
 // configuration before anything else, the save bookkeeping before the first frame,
 // the pending save blocks at shutdown.
 #pragma once
+#include <string>
 
 // Reads the engine configuration and the per-user settings and builds the save folder.
 // 0, or -1 after a report.
@@ -10,6 +11,9 @@ int loadEngineConfiguration();
 int configuredWorkerMaximum();
 // Whether save data is compressed (on by default): the block compressor is then required.
 bool saveDataCompressionEnabled();
+// The data-folder write test (system variable 9), once the data folder is fixed: a
+// temporary file is created exclusively in it and removed again.
+void testWorkingFolderWritable(const std::string& folder);
 // Clears the save-data bookkeeping tables (before the first frame).
 void clearSaveBookkeeping();
 // Releases pending save blocks (shutdown).

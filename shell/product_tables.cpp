@@ -3,6 +3,7 @@
 #include "shell/product_tables.h"
 
 #include "graphics/graphics_tables.h"
+#include "persist/persist_tables.h"
 #include "present/present_tables.h"
 #include "script/script_tables.h"
 #include "services/services_tables.h"
@@ -14,10 +15,12 @@ int installProductTables()
         graphicsCommandBindings(),
         presentCommandBindings(),
         servicesCommandBindings(),
+        persistCommandBindings(),
     };
     static const SystemVariableRowSet variableRows[] = {
         scriptVariableRows(),
         presentVariableRows(),
+        persistVariableRows(),
     };
     if (installCommandBindings(commandLists) != 0)
         return -1;

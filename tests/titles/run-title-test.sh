@@ -7,10 +7,15 @@
 # The title folder may hold:
 #   expected.log     the debug log the run must write (UTF-8; the banner lines of the
 #                    log are left out of the comparison)
-#   expected-error   the message number of the report that must end the run (the run
-#                    must then exit with a non-zero status)
+#   expected-error   the message number of the first report of the run (the run must
+#                    then exit with a non-zero status, unless expected-exit says otherwise:
+#                    a report that is not fatal lets the title go on)
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
+#   setup/           files copied into the built title folder before the run (save
+#                    files, configuration files)
+#   expected-files   lines "PATH OFFSET:HEX ...": the file PATH (relative to the title
+#                    folder) must hold the bytes HEX at each OFFSET
 #   args             extra options for movane, one line
 #   golden.png       the frame the run must show: args then holds
 #                    "--screenshot N:shot.png" (movane runs in WORK_DIR, so the shot is
@@ -32,6 +37,9 @@ export XDG_RUNTIME_DIR
 if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
 fi
+if [ -d "$SRC/setup" ]; then
+  cp -R "$SRC/setup/." "$WORK/title/"
+fi
 EXTRA=""
 [ -f "$SRC/args" ] && EXTRA=$(cat "$SRC/args")
 # shellcheck disable=SC2086
@@ -47,7 +55,7 @@ fail() {
 if [ -f "$SRC/expected-error" ]; then
   number=$(tr -d ' \n\r' < "$SRC/expected-error")
   grep -q "message $number" "$WORK/stderr" || fail "expected message $number"
-  [ "$status" -ne 0 ] || fail "expected a non-zero exit status after message $number"
+  [ -f "$SRC/expected-exit" ] || [ "$status" -ne 0 ] || fail "expected a non-zero exit status after message $number"
 fi
 if [ -f "$SRC/expected-exit" ]; then
   want=$(tr -d ' \n\r' < "$SRC/expected-exit")
@@ -64,6 +72,19 @@ if [ -f "$SRC/expected.log" ]; then
     cat "$WORK/diff"
     fail "debug log differs"
   fi
+fi
+if [ -f "$SRC/expected-files" ]; then
+  while read -r path checks; do
+    [ -n "$path" ] || continue
+    [ -f "$WORK/title/$path" ] || fail "no file $path written"
+    for check in $checks; do
+      offset=${check%%:*}
+      hex=${check#*:}
+      count=$(( ${#hex} / 2 ))
+      got=$(od -An -tx1 -v -j "$offset" -N "$count" "$WORK/title/$path" | tr -d ' \n')
+      [ "$got" = "$hex" ] || fail "$path at $offset holds $got, expected $hex"
+    done
+  done < "$SRC/expected-files"
 fi
 if [ -f "$SRC/golden.png" ]; then
   [ -f "$WORK/shot.png" ] || fail "no screenshot written (args needs --screenshot N:shot.png)"
