@@ -7,7 +7,7 @@
 #include "graphics/compositor.h"
 #include "graphics/layer_view.h"
 
-void selectBlendRoutines() { chooseBlendKernels(); }
+void selectBlendRoutines(bool sseOption, bool sse2Option) { chooseBlendKernels(sseOption, sse2Option); }
 
 void buildFixedGraphicsTables()
 {

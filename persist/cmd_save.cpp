@@ -13,6 +13,7 @@
 #include "formats/command_slots.h"
 #include "formats/sjis.h"
 #include "graphics/layer_record.h"
+#include "graphics/layer_view.h"
 #include "persist/engine_config.h"
 #include "persist/save_image.h"
 #include "persist/save_picture.h"
@@ -135,7 +136,11 @@ int buildPendingBlock(uint32_t n)
         char path[objectPathCapacity];
         int kind = resolveLayerPath(path, sizeof path, argText(saveArg::layer), argGiven(saveArg::layerNumber),
                                     argInteger(saveArg::layerNumber));
-        const LayerRecord* layer = kind < 0 ? nullptr : layerOf(findLayerNode(path, kind));
+        ObjectNode* node = kind < 0 ? nullptr : findLayerNode(path, kind);
+        // A layer set is stored as it looks now: composed first.
+        if (node && node->kind == objectGroup)
+            composeLayerSetNow(node);
+        const LayerRecord* layer = layerOf(node);
         if (!layer || !layer->pictures.source.bytes) {
             reportAt(msgNoLayer, 0, {argText(saveArg::layer)});
             return -1;

@@ -12,6 +12,8 @@ int loadEngineConfiguration()
     return readEngineConfig();
 }
 int configuredWorkerMaximum() { return engineConfig.workerMaximum; }
+bool configuredSseOption() { return engineConfig.sseOption; }
+bool configuredSse2Option() { return engineConfig.sse2Option; }
 bool saveDataCompressionEnabled() { return true; }
 void testWorkingFolderWritable(const std::string& folder) { testDataFolderWritable(folder); }
 void clearSaveBookkeeping()

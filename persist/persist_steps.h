@@ -9,6 +9,9 @@
 int loadEngineConfiguration();
 // The worker maximum of the engine configuration: 4, or 1 when it asks for one worker.
 int configuredWorkerMaximum();
+// The engine configuration's SSE and SSE2 options for the blend kernel choice.
+bool configuredSseOption();
+bool configuredSse2Option();
 // Whether save data is compressed (on by default): the block compressor is then required.
 bool saveDataCompressionEnabled();
 // The data-folder write test (system variable 9), once the data folder is fixed: a

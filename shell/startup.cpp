@@ -162,7 +162,7 @@ int startEngine()
     fillArgSlots();
     if (loadEngineConfiguration() != 0)
         return -1;
-    selectBlendRoutines();
+    selectBlendRoutines(configuredSseOption(), configuredSse2Option());
     readSystemFacts();
     if (windowsVersionCode >= 1 && windowsVersionCode <= 19) {
         showMessageBox("エラー", "Windows95/NT3.5/NT4 では起動できません。");

@@ -320,7 +320,7 @@ TEST(SaveImageFile, HostileImagesAreRefused)
         {"an entry past the end", 16, uint32_t(good.size()), 0, saveImageForeign},
         {"an entry at the wrong record", 16, second, 0, saveImageForeign},
         {"a stored length past the end", second + 8, 0xFFFFFFF0u, 0, saveImageForeign},
-        {"overlapping records", 16 + 4 * 1, uint32_t(saveImageHeaderSize + 4), 0, saveImageForeign},
+        {"overlapping records", saveImageHeaderSize + 8, 15, 0, saveImageForeign},
         {"a data number above 1024", second, 5000, 0, saveImageBadNumber},
     };
     for (const Case& c : cases) {
@@ -333,8 +333,9 @@ TEST(SaveImageFile, HostileImagesAreRefused)
         SaveImageIndex index;
         uint32_t bad = 0;
         EXPECT_EQ(parseSaveImage(image, index, &bad), c.check);
-        if (c.check == saveImageBadNumber)
+        if (c.check == saveImageBadNumber) {
             EXPECT_EQ(bad, 5000u);
+        }
     }
 }
 
