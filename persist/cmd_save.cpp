@@ -199,10 +199,16 @@ int writeMemorySlot(int64_t slot)
         return failRange(slotSaveData, saveArg::slot, slot, 0, memorySlotCount - 1);
     // Data numbers 1023 and 1024 are never kept in a memory slot.
     std::vector<uint8_t> image = buildSaveImage(pendingSaveBlocks, 1, saveDataNumberLimit - 2);
+    // The slot's buffer grows, never shrinks, so quick saves of one size reuse it.
     std::vector<uint8_t>& target = memorySlots[size_t(slot)];
-    if (target.capacity() < memorySlotMinimumCapacity)
-        target.reserve(memorySlotMinimumCapacity);
-    target = std::move(image);
+    size_t capacity = saveImageHeaderSize + 4 * (saveDataNumberLimit - 1);
+    for (uint32_t n = 1; n < saveDataNumberLimit; ++n)
+        capacity += pendingSaveBlocks[n].size();
+    if (capacity < memorySlotMinimumCapacity)
+        capacity = memorySlotMinimumCapacity;
+    if (target.capacity() < capacity)
+        target.reserve(capacity);
+    target.assign(image.begin(), image.end());
     return 0;
 }
 

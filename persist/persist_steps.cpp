@@ -14,6 +14,7 @@ int loadEngineConfiguration()
 int configuredWorkerMaximum() { return engineConfig.workerMaximum; }
 bool configuredSseOption() { return engineConfig.sseOption; }
 bool configuredSse2Option() { return engineConfig.sse2Option; }
+bool configuredCompositionOff() { return engineConfig.compositionOff != 0; }
 bool saveDataCompressionEnabled() { return true; }
 void testWorkingFolderWritable(const std::string& folder) { testDataFolderWritable(folder); }
 void clearSaveBookkeeping()

@@ -12,6 +12,8 @@ int configuredWorkerMaximum();
 // The engine configuration's SSE and SSE2 options for the blend kernel choice.
 bool configuredSseOption();
 bool configuredSse2Option();
+// Whether the configuration asks to switch desktop composition off while the title runs.
+bool configuredCompositionOff();
 // Whether save data is compressed (on by default): the block compressor is then required.
 bool saveDataCompressionEnabled();
 // The data-folder write test (system variable 9), once the data folder is fixed: a

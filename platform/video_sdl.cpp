@@ -93,6 +93,11 @@ void sdlSetVideoHints()
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
+void videoRequestCompositorBypass(bool bypass)
+{
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, bypass ? "1" : "0");
+}
+
 const HostVideoDriver sdlVideoDriver = {
     .name = "sdl",
     .headless = false,

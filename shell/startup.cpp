@@ -29,6 +29,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/textconv.h"
+#include "platform/video.h"
 #include "present/present_steps.h"
 #include "resource/block_compression.h"
 #include "resource/pack_index.h"
@@ -162,6 +163,7 @@ int startEngine()
     fillArgSlots();
     if (loadEngineConfiguration() != 0)
         return -1;
+    videoRequestCompositorBypass(configuredCompositionOff());
     selectBlendRoutines(configuredSseOption(), configuredSse2Option());
     readSystemFacts();
     if (windowsVersionCode >= 1 && windowsVersionCode <= 19) {
