@@ -39,6 +39,7 @@ void makeVariable(uint32_t n, uint8_t type, uint8_t kind, std::initializer_list<
 
 bool setUp()
 {
+    messageBoxSetHeadless(true);
     workingFolder = fuzzScratchFolder("save");
     hostMakeDir(workingFolder + "/save");
     blockCompressionBind(blockCompressionBuiltin());

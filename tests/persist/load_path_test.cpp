@@ -17,6 +17,7 @@
 #include "persist/save_state.h"
 #include "persist/save_variables.h"
 #include "platform/hostfs.h"
+#include "platform/message_box.h"
 #include "resource/block_compression.h"
 #include "script/variables.h"
 
@@ -28,6 +29,7 @@ struct LoadPath : ::testing::Test {
     std::string savedWorking;
     void SetUp() override
     {
+        messageBoxSetHeadless(true);
         blockCompressionBind(blockCompressionBuiltin());
         folder = fs::temp_directory_path() / ("movane-load-" + std::to_string(getpid()));
         fs::remove_all(folder);
