@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -66,10 +66,14 @@ void setUpVariables()
         setStringElement(textArray, e, ("line " + std::to_string(e * 13) + " of the story").c_str());
 }
 
-double millisSince(std::chrono::steady_clock::time_point start)
+// <chrono> does not build with the engine's CP932 execution character set.
+double nowMillis()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
+double millisSince(double start) { return nowMillis() - start; }
 
 double median(std::vector<double> v)
 {
@@ -91,12 +95,12 @@ void BM_Save(benchmark::State& state)
     const std::string path = benchFolder() + "/bench.sd", reference = benchFolder() + "/reference.bin";
     std::vector<double> ours, refs;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = nowMillis();
         std::vector<uint8_t> image = saveImage();
         hostWriteFileAtomic(path, image.data(), image.size());
         ours.push_back(millisSince(start));
 
-        start = std::chrono::steady_clock::now();
+        start = nowMillis();
         FILE* f = std::fopen(reference.c_str(), "wb");
         std::fwrite(image.data(), 1, image.size(), f);
         std::fflush(f);
@@ -118,7 +122,7 @@ void BM_Load(benchmark::State& state)
     hostWriteFileAtomic(path, image.data(), image.size());
     std::vector<double> ours, refs;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = nowMillis();
         std::vector<uint8_t> bytes;
         hostReadFile(path, bytes);
         SaveImageIndex index;
@@ -129,7 +133,7 @@ void BM_Load(benchmark::State& state)
         }
         ours.push_back(millisSince(start));
 
-        start = std::chrono::steady_clock::now();
+        start = nowMillis();
         std::vector<uint8_t> plain(bytes.size());
         FILE* f = std::fopen(path.c_str(), "rb");
         size_t got = std::fread(plain.data(), 1, plain.size(), f);
