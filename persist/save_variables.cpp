@@ -1,5 +1,6 @@
 #include "persist/save_variables.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/bytes.h"
@@ -127,67 +128,88 @@ int writeValues(const StoredVariable& s, uint32_t n, int64_t first)
     return restoreOk;
 }
 
-void appendValue(std::vector<uint8_t>& out, const VariableRecord& v, int64_t e)
+// The bytes element e takes in a payload.
+size_t valueSize(const VariableRecord& v, int64_t e)
+{
+    if (v.valueType != valueTypeText)
+        return 8;
+    size_t length = v.texts[e] ? std::strlen(v.texts[e]) : 0;
+    return 4 + (length > maxStoredText ? maxStoredText : length);
+}
+
+uint8_t* putValue(uint8_t* p, const VariableRecord& v, int64_t e)
 {
     switch (v.valueType) {
-    case valueTypeInteger: appendLe64(out, uint64_t(v.integers[e])); break;
-    case valueTypeReal: appendLeDouble(out, v.reals[e]); break;
+    case valueTypeInteger: writeLe64(p, uint64_t(v.integers[e])); return p + 8;
+    case valueTypeReal: writeLeDouble(p, v.reals[e]); return p + 8;
     default: {
         const char* t = v.texts[e] ? v.texts[e] : "";
         size_t length = std::strlen(t);
         if (length > maxStoredText)
             length = maxStoredText;
-        appendLe32(out, uint32_t(length));
-        out.insert(out.end(), t, t + length);
+        writeLe32(p, uint32_t(length));
+        std::memcpy(p + 4, t, length);
+        return p + 4 + length;
     }
     }
 }
 
-// The payload of a variable (whole) or of one element.
+// The payload of a variable (whole) or of one element, written into a buffer sized once.
 void encodePayload(const VariableRecord& v, int64_t element, bool whole, std::vector<uint8_t>& out)
 {
-    out.clear();
-    appendLe32(out, v.valueType);
-    appendLe32(out, whole ? v.dimensionCount : 0);
-    if (whole)
-        for (uint32_t d = 0; d < v.dimensionCount; ++d)
-            appendLe32(out, v.dimensions[d]);
-    size_t countAt = out.size();
-    appendLe32(out, 0);
-    if (whole)
-        for (int64_t e = 0; e < v.elementCount; ++e)
-            appendValue(out, v, e);
-    else
-        appendValue(out, v, element);
-    writeLe32(out.data() + countAt, uint32_t(out.size() - countAt - 4));
+    const int64_t first = whole ? 0 : element, count = whole ? v.elementCount : 1;
+    const uint32_t dimensions = whole ? v.dimensionCount : 0;
+    size_t values = v.valueType == valueTypeText ? 0 : size_t(count) * 8;
+    if (v.valueType == valueTypeText)
+        for (int64_t e = first; e < first + count; ++e)
+            values += valueSize(v, e);
+    out.resize(12 + 4 * size_t(dimensions) + values);
+    uint8_t* p = out.data();
+    writeLe32(p, v.valueType);
+    writeLe32(p + 4, dimensions);
+    p += 8;
+    for (uint32_t d = 0; d < dimensions; ++d, p += 4)
+        writeLe32(p, v.dimensions[d]);
+    writeLe32(p, uint32_t(values));
+    p += 4;
+    for (int64_t e = first; e < first + count; ++e)
+        p = putValue(p, v, e);
 }
 
 // Appends a kind 0 block of a payload to block (the header, then the packed bytes).
+// The compressor writes into a scratch buffer that is kept and only grows, so a group
+// of many small variables costs no allocation per item.
 int appendPacked(uint16_t id, const std::vector<uint8_t>& raw, SaveBlock& block)
 {
+    static thread_local std::vector<uint8_t> scratch;
     uint32_t capacity = blockCompressedLength(uint32_t(raw.size()));
-    size_t at = block.size();
-    block.resize(at + saveBlockHeaderSize + capacity);
+    if (scratch.size() < capacity)
+        scratch.resize(capacity);
     uint32_t stored = capacity;
-    if (blockCompress(raw.data(), uint32_t(raw.size()), block.data() + at + saveBlockHeaderSize, &stored) != 0 ||
-        stored == 0) {
-        block.resize(at);
+    if (blockCompress(raw.data(), uint32_t(raw.size()), scratch.data(), &stored) != 0 || stored == 0)
         return -1;
-    }
-    block.resize(at + saveBlockHeaderSize + stored);
-    writeBlockHeader(block.data() + at, {blockVariable, id, stored, uint32_t(raw.size())});
+    uint8_t header[saveBlockHeaderSize];
+    writeBlockHeader(header, {blockVariable, id, stored, uint32_t(raw.size())});
+    block.insert(block.end(), header, header + saveBlockHeaderSize);
+    block.insert(block.end(), scratch.data(), scratch.data() + stored);
     return 0;
 }
 
-// Unpacks a kind 0 block or group item (header and stored bytes) and decodes it.
-int unpackItem(std::span<const uint8_t> item, std::vector<uint8_t>& raw, StoredVariable& s)
+// Checks a kind 0 block or group item's lengths before anything is allocated.
+int checkItemLengths(std::span<const uint8_t> item)
 {
     SaveBlockHeader h = readBlockHeader(item.data());
     if (h.raw > saveMaxRawLength)
         return restoreTooLarge;
     if (uint64_t(h.raw) > uint64_t(h.stored) * blockBestRatio + 64 || h.stored != item.size() - saveBlockHeaderSize)
         return restoreCorrupt;
-    raw.resize(h.raw);
+    return restoreOk;
+}
+
+// Unpacks a checked item into raw (exactly its raw length) and decodes it.
+int unpackItem(std::span<const uint8_t> item, std::span<uint8_t> raw, StoredVariable& s)
+{
+    SaveBlockHeader h = readBlockHeader(item.data());
     uint32_t produced = h.raw;
     if (blockUncompress(item.data() + saveBlockHeaderSize, h.stored, raw.data(), &produced) != 0 || produced != h.raw)
         return restoreCorrupt;
@@ -209,6 +231,7 @@ int buildVariableBlock(uint32_t n, int64_t element, bool whole, SaveBlock& block
 int buildGroupBlock(uint8_t kindByte, uint8_t valueType, SaveBlock& block)
 {
     block.assign(saveBlockHeaderSize, 0);
+    block.reserve(size_t(std::min<int64_t>(variableStoreBytes / 2, int64_t(16) << 20)) + 4096);
     uint64_t raw = 0;
     std::vector<uint8_t> payload;
     // Variable ids are 16 bits wide, so no title has a variable above 65535.
@@ -228,7 +251,9 @@ int buildGroupBlock(uint8_t kindByte, uint8_t valueType, SaveBlock& block)
 
 int restoreVariableBlock(std::span<const uint8_t> block, uint32_t n, int64_t element, bool whole)
 {
-    std::vector<uint8_t> raw;
+    if (int r = checkItemLengths(block); r != restoreOk)
+        return r;
+    std::vector<uint8_t> raw(readBlockHeader(block.data()).raw);
     StoredVariable s;
     if (int r = unpackItem(block, raw, s); r != restoreOk)
         return r;
@@ -239,13 +264,17 @@ int restoreVariableBlock(std::span<const uint8_t> block, uint32_t n, int64_t ele
 
 int restoreGroupBlock(std::span<const uint8_t> block)
 {
-    // Every item is unpacked and checked first, so a bad item changes nothing.
+    // Every item's lengths are checked first, then every item unpacks into one buffer
+    // and is checked against its variable before the first write: a bad item changes
+    // nothing.
     struct Item {
         uint32_t id;
-        std::vector<uint8_t> raw;
+        std::span<const uint8_t> bytes;
+        size_t rawAt;
         StoredVariable stored;
     };
     std::vector<Item> items;
+    uint64_t rawTotal = 0;
     size_t p = saveBlockHeaderSize;
     while (p < block.size()) {
         if (block.size() - p < saveBlockHeaderSize)
@@ -253,15 +282,20 @@ int restoreGroupBlock(std::span<const uint8_t> block)
         SaveBlockHeader h = readBlockHeader(block.data() + p);
         if (h.kind != blockVariable || h.stored > block.size() - p - saveBlockHeaderSize)
             return restoreCorrupt;
-        Item& item = items.emplace_back();
-        item.id = h.variableId;
         std::span<const uint8_t> bytes = block.subspan(p, saveBlockHeaderSize + h.stored);
-        if (int r = unpackItem(bytes, item.raw, item.stored); r != restoreOk)
+        if (int r = checkItemLengths(bytes); r != restoreOk)
             return r;
-        // The values now point into item.raw, which stays in place from here on.
+        items.push_back({h.variableId, bytes, size_t(rawTotal), {}});
+        rawTotal += h.raw;
+        p += bytes.size();
+    }
+    std::vector<uint8_t> raw(rawTotal);
+    for (Item& item : items) {
+        std::span<uint8_t> own(raw.data() + item.rawAt, readBlockHeader(item.bytes.data()).raw);
+        if (int r = unpackItem(item.bytes, own, item.stored); r != restoreOk)
+            return r;
         if (int r = checkTarget(item.stored, item.id, 0, true); r != restoreOk)
             return r == restoreOutside ? restoreCorrupt : r;
-        p += bytes.size();
     }
     for (const Item& item : items)
         if (writeValues(item.stored, item.id, 0) != restoreOk)
