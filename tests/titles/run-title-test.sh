@@ -12,8 +12,8 @@
 #                    a report that is not fatal lets the title go on)
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
-#   setup/           files copied into the built title folder before the run (save
-#                    files, configuration files)
+#   loose/           files copied beside the built title, modes kept (save files,
+#                    configuration files)
 #   expected-files   lines "PATH OFFSET:HEX ...": the file PATH (relative to the title
 #                    folder) must hold the bytes HEX at each OFFSET
 #   args             extra options for movane, one line
@@ -37,9 +37,7 @@ export XDG_RUNTIME_DIR
 if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
 fi
-if [ -d "$SRC/setup" ]; then
-  cp -R "$SRC/setup/." "$WORK/title/"
-fi
+[ -d "$SRC/loose" ] && cp -Rp "$SRC/loose/." "$WORK/title/"
 EXTRA=""
 [ -f "$SRC/args" ] && EXTRA=$(cat "$SRC/args")
 # shellcheck disable=SC2086
