@@ -15,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "engine/object_tree.h"
 #include "engine/scheduler.h"
+#include "shell/main_loop.h"
 
 namespace {
 

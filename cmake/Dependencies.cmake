@@ -9,6 +9,9 @@ find_package(Threads REQUIRED)
 find_package(X11 COMPONENTS Xext)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WEBP IMPORTED_TARGET libwebp)
+# Ogg Vorbis sound (sound/), and the encoder the demo's asset tool writes its music with.
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
+pkg_check_modules(VORBISENC IMPORTED_TARGET vorbisenc)
 # Text drawn by the engine itself (menus): FreeType glyphs, fonts found by fontconfig.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

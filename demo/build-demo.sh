@@ -12,9 +12,9 @@ DEMO=$(cd "$(dirname "$0")" && pwd)
 STAGE="$OUT.src"
 
 rm -rf "$STAGE" "$OUT"
-mkdir -p "$STAGE/graphics"
+mkdir -p "$STAGE/graphics" "$STAGE/sound"
 cp "$DEMO/title.cfg" "$STAGE/"
 cp -R "$DEMO/scripts" "$STAGE/"
 [ -f "$DEMO/messages.txt" ] && cp "$DEMO/messages.txt" "$STAGE/"
-"$ASSETS" "$STAGE/graphics"
+"$ASSETS" "$STAGE/graphics" "$STAGE/sound"
 "$MVTOOL" build --quiet "$STAGE" "$OUT"

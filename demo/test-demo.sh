@@ -38,9 +38,10 @@ for n in $(cat "$GOLDEN/frames"); do
 done
 # shellcheck disable=SC2086
 # The second window is opened and closed on the W key (window 0's frames stay as they are);
-# S saves and L loads (the saved picture shows from frame 161 to 221, between golden frames).
-"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $shots --key 40:W --key 120:W --key 150:S --key 160:L \
-  "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
+# Enter chooses the title menu's first item while the light still sweeps; S saves and L
+# loads (the saved picture shows from frame 161 to 221, between golden frames).
+"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $shots --key 40:W --key 120:W --key 100:Enter \
+  --key 150:S --key 160:L "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
 
 fail() {

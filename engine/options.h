@@ -12,9 +12,25 @@ struct ScreenshotRequest {
 };
 
 // A key press fed to window 0 at the start of a frame, as if the player pressed it.
+// The key goes down before frame N's input step and up `hold` frames later (0: up
+// again before that step).
 struct KeyPressRequest {
     uint64_t frame = 0;
     int32_t virtualKey = 0;
+    uint32_t hold = 1;
+};
+
+// Scripted pointer input in window 0 (picture coordinates): a move, a button click
+// (button as a virtual-key code 1, 2, 4, 5, 6; optionally at a position), wheel notches
+// (positive away from the player).
+struct PointerRequest {
+    enum Kind : uint8_t { move, click, wheel } kind = move;
+    uint64_t frame = 0;
+    int32_t x = 0, y = 0;
+    bool positioned = false;
+    int32_t button = 0;
+    uint32_t hold = 1;
+    int32_t steps = 0;
 };
 
 struct EngineOptions {
@@ -27,7 +43,11 @@ struct EngineOptions {
     int scaleMode = -1;   // -1 = the title's setting
     std::vector<ScreenshotRequest> screenshots;
     std::vector<KeyPressRequest> keyPresses;
+    std::vector<PointerRequest> pointerInput;
+    std::string recordFile;  // --record: the input of every frame is written there
+    std::string replayFile;  // --replay: input comes from there instead of the host
     std::string audioOut;
+    std::vector<std::string> answers;  // --answer: the dialogs' answers, in order
     std::string scriptKey;      // hex, overrides the title's setting
     std::string packNameTable;  // fourteen pairs "a-b,...", overrides the title's setting
     std::string packNameKey;    // two hex digits, overrides the title's setting

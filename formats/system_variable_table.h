@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/input_key_list.h"
 #include "formats/script_file_layout.h"
 
 struct SystemVariableDeclaration {
@@ -104,8 +105,28 @@ inline constexpr SystemVariableDeclaration table[] = {
     T(131, "menuGroup", W),
     I(132, "titleDoubleClick", W), // window number + 1 of the last title-bar double-click
     I(144, "closeRequest", W),     // 1 when the close box was pressed in close mode 0
-    // Engine settings, per-key values and the joystick and pointer blocks.
-    {145, 414, "", valueTypeInteger, true},
+    // Engine settings.
+    {145, 146, "", valueTypeInteger, true},
+    // Input: hold (147+i) and press (281+i) counters of key number i; a script may
+    // write a counter (to consume a press) and counting goes on from the value.
+#define MOVANE_HOLD_ROW(index, code, name) I(147 + index, "hold_" #name, W),
+#define MOVANE_PRESS_ROW(index, code, name) I(281 + index, "presses_" #name, W),
+    MOVANE_INPUT_KEYS(MOVANE_HOLD_ROW)
+    {272, 275, "", valueTypeInteger, true},  // key numbers 125-128: read 0
+    I(276, "padHold", W),         // [36j+k] pad j, input k (0-3 up, down, left, right; 4-35 buttons 1-32)
+    I(277, "mouseX"),             // [w] pointer in window w's picture coordinates
+    I(278, "mouseY"),
+    I(279, "mouseOutsidePicture"),  // [w]
+    I(280, "mouseOutsideWindow"),   // [w]
+    MOVANE_INPUT_KEYS(MOVANE_PRESS_ROW)
+#undef MOVANE_HOLD_ROW
+#undef MOVANE_PRESS_ROW
+    {406, 409, "", valueTypeInteger, true},
+    I(410, "padPresses", W),      // [36j+k]
+    I(411, "padX"),               // [j] 0-65535, centre 32767
+    I(412, "padY"),
+    I(413, "padButtons"),         // [j] bit k-1: button k
+    I(414, "padPresent"),         // [j]
 };
 
 constexpr std::array<uint8_t, systemVariableLimit> makeTypes()

@@ -113,13 +113,18 @@ int takeAlphaFrom(LayerRecord& r)
         stopFlag = 1;
         return -1;
     }
+    // The alpha goes into the source picture: a tone or saturation copy is rebuilt
+    // from the source, so it is dropped here and made again with the new alpha.
     const PixelBuffer* from = layerRecordPixels(*sr);
-    PixelBuffer* to = layerRecordPixels(r);
+    PixelBuffer* to = r.pictures.source.bytes ? &r.pictures.source : nullptr;
     if (from && to && from->width == to->width && from->height == to->height) {
         size_t count = size_t(to->width) * size_t(to->height);
         for (size_t i = 0; i < count; ++i)
             to->bytes[i * 4 + 3] = from->bytes[i * 4];
     }
+    pixelBufferFree(r.pictures.processed);
+    r.pictures.showsProcessed = false;
+    r.pictures.processedFrame = 0;
     r.hasAlpha = 1;
     return 0;
 }
@@ -538,12 +543,14 @@ bool pixelAt(LayerRecord& r, int64_t x, int64_t y, uint32_t& pixel)
     return true;
 }
 
-// Selectors 22-24: the layer's pixel under a point of a window.
+// Selectors 22-24: the layer's pixel under a point of window W - 1, W the selector's
+// own value (values above 3 count as 3, so window 3 is never read this way).
 int64_t windowPixel(ObjectNode* node, LayerRecord& r, int selector)
 {
-    int64_t w = argInteger(layerGetArg::windowColour);
-    if (w > windowCount)
-        w = windowCount;
+    constexpr int64_t highestWindowArgument = 3;
+    int64_t w = argInteger(selector);
+    if (w > highestWindowArgument)
+        w = highestWindowArgument;
     if (w < 1)
         return -1;
     const WindowRecord& window = windowRecords[w - 1];

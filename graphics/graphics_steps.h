@@ -19,3 +19,6 @@ int attachLayerRootRecords(ObjectNode* root, ObjectNode* w0);
 int loadPictureLibraries();
 // Once per frame, after the task walk: the windows' views take the sets' state.
 void updateLayerTree();
+// Once per frame, after presenting: every layer set's change is cleared, so a set that
+// no window shows does not gather changes frame after frame.
+void clearLayerSetChanges();

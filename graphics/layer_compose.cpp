@@ -108,7 +108,8 @@ int drawChildren(ObjectNode* set, PixelBuffer& target, const PixelRect& area, in
             if (!rectIsEmpty(inner) &&
                 drawChildren(c, target, inner, offsetX + cr->x, offsetY + cr->y, true, depth + 1) != 0)
                 return -1;
-            cr->dirty = 0;
+            // The nested set keeps its change: another window may show it this frame.
+            // Every set's change is cleared once the frame is presented.
             continue;
         }
         if (c->kind == objectGroup) {
@@ -256,6 +257,14 @@ ShownPicture* resolveShownSet(const char* name)
         layerOf(node)->shown = 1;
     return p;
 }
+
+// The shape and icon commands take the picture of any layer.
+const PixelBuffer* resolveLayerPicture(const char* name)
+{
+    int error = 0;
+    LayerRecord* r = layerOf(findLayerByName(name, error));
+    return r ? layerRecordPixels(*r) : nullptr;
+}
 }  // namespace
 
 // Once per frame, after the task walk: the windows' views take the sets' state.
@@ -263,6 +272,27 @@ void installLayerHooks()
 {
     shownSetComposer = composeShownSet;
     layerSetResolver = resolveShownSet;
+    layerPictureResolver = resolveLayerPicture;
+}
+
+namespace {
+void clearSetChanges(ObjectNode* set)
+{
+    for (ObjectNode* c = set->firstChild; c; c = c->next)
+        if (c->kind == objectGroup)
+            clearSetChanges(c);
+    if (LayerRecord* r = layerOf(set)) {
+        r->dirty = 0;
+        r->dirtyLeft = r->dirtyTop = emptyPixelRect.left;
+        r->dirtyRight = r->dirtyBottom = emptyPixelRect.right;
+    }
+}
+}  // namespace
+
+void clearLayerSetChanges()
+{
+    if (layerRoot)
+        clearSetChanges(layerRoot);
 }
 
 void updateLayerTree()

@@ -19,6 +19,7 @@ ObjectNode* directScreenLayer = nullptr;
 
 namespace {
 constexpr int messageOutOfMemory = 100010;
+constexpr int messageSpaceInLayerName = 100242;
 }
 
 LayerRecord* newLayerRecord()
@@ -53,6 +54,12 @@ void replaceLayerPicture(LayerRecord& r, PixelBuffer& buf)
 
 int resolveLayerPath(char* out, size_t cap, const char* name, bool numbered, int64_t number)
 {
+    // A layer name never holds a space, plain or not (0x20 is never the second byte of
+    // a double-byte character, so a byte scan is exact).
+    if (name && std::strchr(name, ' ')) {
+        reportAt(messageSpaceInLayerName, 1, {name});
+        return -1;
+    }
     if (!numbered)
         return resolvePath(out, cap, name, layerGroupPath, false);
     // "NAME.N" always names a plain layer.

@@ -381,20 +381,22 @@ void gifFrameTableFree(GifFrameTable*& table)
 
 int decodeGifPicture(PictureJob& job, DecodedPicture& out)
 {
-    if (!out.gifFrames) {
-        out.gifFrames = static_cast<GifFrameTable*>(std::calloc(1, sizeof(GifFrameTable)));
-        if (!out.gifFrames) {
-            reportAtPlain(100010, 1);
-            return pictureFailedReported;
-        }
+    // The new file's frames go into a table of their own: they replace the layer's
+    // frames only when the whole file has been read, so a failed load keeps the
+    // picture the layer had.
+    GifFrameTable* fresh = static_cast<GifFrameTable*>(std::calloc(1, sizeof(GifFrameTable)));
+    if (!fresh) {
+        reportAtPlain(100010, 1);
+        return pictureFailedReported;
     }
-    // The new file's frames replace the old ones.
-    freeFrames(*out.gifFrames);
-    GifRead read{GifBytes{job.data, job.size, 0, false}, job.name, out.gifFrames, {}, {}, 1, {}};
+    GifRead read{GifBytes{job.data, job.size, 0, false}, job.name, fresh, {}, {}, 1, {}};
     int result = readGif(read, out);
     if (result != 0) {
-        freeFrames(*out.gifFrames);
+        gifFrameTableFree(fresh);
         decodedPictureFree(out);
+        return result;
     }
-    return result;
+    gifFrameTableFree(out.gifFrames);
+    out.gifFrames = fresh;
+    return 0;
 }

@@ -60,8 +60,21 @@ const char* windowsSingleByte(uint8_t b)
     return nullptr;
 }
 
+// ASCII is the same in both encodings: most names need no conversion at all.
+bool allAscii(std::string_view s)
+{
+    for (char c : s)
+        if (uint8_t(c) >= 0x80)
+            return false;
+    return true;
+}
+
 int toUtf8(std::string_view sjis, std::string& utf8, bool lossy)
 {
+    if (allAscii(sjis)) {
+        utf8.assign(sjis);
+        return 0;
+    }
     Iconv conv("UTF-8", "CP932");
     utf8.clear();
     size_t runStart = 0;
@@ -120,6 +133,10 @@ int utf8ToSjis(std::string_view utf8, std::string& sjis)
         char byte;
     } singles[] = {{"\xC2\x80", char(0x80)}, {"\xEF\xA3\xB0", char(0xA0)}, {"\xEF\xA3\xB1", char(0xFD)},
                    {"\xEF\xA3\xB2", char(0xFE)}, {"\xEF\xA3\xB3", char(0xFF)}};
+    if (allAscii(utf8)) {
+        sjis.assign(utf8);
+        return 0;
+    }
     Iconv conv("CP932", "UTF-8");
     sjis.clear();
     size_t runStart = 0;

@@ -12,6 +12,7 @@
 #include "present/presenter.h"
 #include "present/screen_mode.h"
 #include "present/window_procedure.h"
+#include "present/window_record.h"
 #include "present/window_thread.h"
 #include "present/worker_pool.h"
 #include "script/compiled_config.h"
@@ -26,6 +27,8 @@ int createMainWindow()
 {
     presentSettings.mainResizable = compiledConfiguration.resizableWindow;
     presentSettings.mainFramed = compiledConfiguration.windowFrameStyle;
+    // The first frame shows the main window only when the title asks for it.
+    windowRecords[0].visible = compiledConfiguration.showAtFirstFrame ? 1 : 0;
     return openMainWindow();
 }
 

@@ -18,11 +18,9 @@ constexpr int argShow = argOf(slotTrayIcon, "show"), argToolTip = argOf(slotTray
 
 // The icon's picture from a layer: a 16 x 16 picture is taken (alpha forced to 255);
 // any other size shows the size box and leaves the application icon.
-void takeIconPicture(const ShownPicture& layer)
+void takeIconPicture(const PixelBuffer* p)
 {
-    const PixelBuffer* p = layer.pixels;
-    if (layer.width != trayIconSize || layer.height != trayIconSize || !p || !p->bytes || p->width != trayIconSize ||
-        p->height != trayIconSize) {
+    if (!p || !p->bytes || p->width != trayIconSize || p->height != trayIconSize) {
         showMessageBox(nullptr, "ICON ERR.\r\nレイヤサイズが %dx%d ではありません。", {trayIconSize, trayIconSize});
         trayIcon.applicationIcon = 1;
         return;
@@ -39,16 +37,16 @@ int runTrayIconCommand(const WindowCommandArgs& a)
         removeTrayIcon();
         return 0;
     }
-    const ShownPicture* layer = nullptr;
+    const PixelBuffer* layer = nullptr;
     if (a.has(argLayer)) {
-        layer = layerSetResolver ? layerSetResolver(a.text[argLayer] ? a.text[argLayer] : "") : nullptr;
+        layer = layerPictureResolver ? layerPictureResolver(a.text[argLayer] ? a.text[argLayer] : "") : nullptr;
         if (!layer)
             return 0;  // a layer that is not there: nothing changes
     }
     if (a.has(argToolTip))
         sjisCopyCut(trayIcon.toolTip, sizeof trayIcon.toolTip, a.text[argToolTip]);
     if (layer)
-        takeIconPicture(*layer);
+        takeIconPicture(layer);
     if (a.has(argMenu))
         sjisCopyCut(trayIcon.menuName, sizeof trayIcon.menuName, a.text[argMenu]);
     trayIcon.added = 1;

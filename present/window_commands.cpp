@@ -24,6 +24,7 @@
 #include "present/window_thread.h"
 
 LayerSetResolver layerSetResolver = nullptr;
+LayerPictureResolver layerPictureResolver = nullptr;
 char mainDragLayerName[261] = {};
 
 namespace {
@@ -159,7 +160,7 @@ int showLayerSet(WindowRecord& w, const char* name)
 // shape that is refused ends the command with a yield.
 int applyShape(const char* name)
 {
-    return shapeMainWindow(layerSetResolver ? layerSetResolver(name ? name : "") : nullptr);
+    return shapeMainWindow(layerPictureResolver ? layerPictureResolver(name ? name : "") : nullptr);
 }
 
 void applyStacking(WindowRecord& w, int64_t stacking)
@@ -354,7 +355,7 @@ int queryWindow(const WindowCommandArgs& a, ResultKind kind, WindowQueryResult& 
     case 3: value = 1; break;
     case 4: value = w.alpha; break;
     case 5: value = w.visible; break;
-    case 6: value = w.active; break;
+    case 6: value = number == 0 ? mainWindowIsActive() : w.active; break;  // as the pause sees it
     case 7:
         out.written = true;
         out.text = w.title;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+struct PixelBuffer;
 struct ShownPicture;
 
 constexpr int windowCommandArgCapacity = 32;
@@ -36,6 +37,10 @@ struct WindowCommandArgs {
 // found. Until the layer tree provides one, no name is found.
 using LayerSetResolver = ShownPicture* (*)(const char* name);
 extern LayerSetResolver layerSetResolver;
+// Finds the picture of any layer, plain or set (the shape and the tray icon are cut
+// from one). Null: not found, or no picture. Filled by the layer tree.
+using LayerPictureResolver = const PixelBuffer* (*)(const char* name);
+extern LayerPictureResolver layerPictureResolver;
 
 // The main window's drag layer set by the window command: a press on a pixel of its
 // picture that is not black moves the window as its caption would.

@@ -14,6 +14,7 @@
 
 std::atomic<uint8_t> closeConfirmationShowing{0};
 CloseConfirmation closeConfirmation = askCloseConfirmation;
+void (*showPointerForDialog)() = nullptr;
 
 namespace {
 
@@ -166,7 +167,10 @@ void onClose(WindowRecord& w)
         return;
     case closeAskThenQuit: {
         closeConfirmationShowing.store(1);
-        hostShowPointer(true);
+        if (showPointerForDialog)
+            showPointerForDialog();
+        else
+            hostShowPointer(true);
         std::string caption = sjisToUtf8Lossy(windowRecords[0].title);
         int answer = closeConfirmation(caption.c_str());
         closeConfirmationShowing.store(0);

@@ -20,6 +20,10 @@ int askCloseConfirmation(const char* captionUtf8);
 
 void handleWindowEvent(const HostEvent& event);
 
+// Shows the pointer for the close confirmation. Empty: the host pointer is shown
+// directly; the input subsystem fills it so that its cursor state follows.
+extern void (*showPointerForDialog)();
+
 // The command message of window `number` (a menu item was chosen): the low word of the
 // parameter becomes the last menu command identifier. 30001 is the window-size reset
 // of the main window's system menu.

@@ -27,12 +27,12 @@ int buildWindowShape(const PixelBuffer& picture, std::vector<HostRect>& rectangl
     return 0;
 }
 
-int shapeMainWindow(const ShownPicture* layer)
+int shapeMainWindow(const PixelBuffer* picture)
 {
-    if (!layer || !layer->pixels || !layer->pixels->bytes || windowExists[0] != 1)
+    if (!picture || !picture->bytes || windowExists[0] != 1)
         return -1;
     std::vector<HostRect> rectangles;
-    if (buildWindowShape(*layer->pixels, rectangles) != 0)
+    if (buildWindowShape(*picture, rectangles) != 0)
         return -1;
     return hostWindowSetShape(windowRecords[0].window, rectangles) < 0 ? -1 : 0;
 }

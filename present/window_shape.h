@@ -9,7 +9,6 @@
 #include "platform/video.h"
 
 struct PixelBuffer;
-struct ShownPicture;
 
 constexpr int shapeRectangleLimit = 2000;  // refused at this many
 
@@ -19,4 +18,4 @@ int buildWindowShape(const PixelBuffer& picture, std::vector<HostRect>& rectangl
 
 // The window command's shape step: gives window 0 the shape of the picture. 0, or -1
 // when the layer has no picture or the shape is refused (nothing changes).
-int shapeMainWindow(const ShownPicture* layer);
+int shapeMainWindow(const PixelBuffer* picture);

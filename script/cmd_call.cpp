@@ -21,6 +21,12 @@ constexpr int maxOpenDepth = taskStackDepth - 1;  // 63 open entries at most
 constexpr int messageDepthTooLarge = 101600;
 constexpr int messageTooFewOpen = 101300;
 constexpr int messageNoLabel = 108180;
+// The sixteen values of each type follow one another, integers, reals, texts.
+constexpr int callLabel = argOf(slotCall, "label"), callInt1 = argOf(slotCall, "int1"),
+              callReal1 = argOf(slotCall, "real1"), callText1 = argOf(slotCall, "text1");
+constexpr int returnInt1 = argOf(slotReturn, "int1"), returnReal1 = argOf(slotReturn, "real1"),
+              returnText1 = argOf(slotReturn, "text1");
+static_assert(argOf(slotCall, "text16") == callText1 + 15 && argOf(slotReturn, "text16") == returnText1 + 15);
 
 template <typename T>
 T* entryOf(T** stack, int depth)
@@ -167,23 +173,23 @@ int cmdCall()
     callee->passedIntCount = counts.ints;
     callee->passedRealCount = counts.reals;
     callee->passedTextCount = counts.texts;
-    bool onlyLabel = argCount == 1 && argPos[0] != 0;
+    bool onlyLabel = argCount == 1 && argPos[callLabel] != 0;
     if (!onlyLabel) {
         for (int i = 0; i < callValueCount; ++i) {
-            int p = argPos[i + 1];
+            int p = argPos[callInt1 + i];
             callee->passedInts[i] = p ? argInt[p] : 0;
             callee->passedIntFlags[i] = p ? 1 : 0;
-            p = argPos[i + 17];
+            p = argPos[callReal1 + i];
             callee->passedReals[i] = p ? evaluateReal(argKind[p], argRaw[p], argLength[p]) : 0.0;
             callee->passedRealFlags[i] = p ? 1 : 0;
-            p = argPos[i + 33];
+            p = argPos[callText1 + i];
             if (!storeText(callee->passedTexts[i], p ? argTexts[p] : ""))
                 return -1;
             callee->passedTextFlags[i] = p ? 1 : 0;
         }
     }
     int label = -1;
-    if (int p = argPos[0]) {
+    if (int p = argPos[callLabel]) {
         int resolved = argKind[p] | (argOp[p] << 8);
         label = resolved != 0 ? resolved : labelOfText(argTexts[p]);
     } else {
@@ -232,13 +238,13 @@ int cmdReturn()
     caller->returnedTextCount = counts.texts;
     if (argCount > 0) {
         for (int i = 0; i < callValueCount; ++i) {
-            int p = argPos[i];
+            int p = argPos[returnInt1 + i];
             caller->returnedInts[i] = p ? argInt[p] : 0;
             caller->returnedIntFlags[i] = p ? 1 : 0;
-            p = argPos[i + 16];
+            p = argPos[returnReal1 + i];
             caller->returnedReals[i] = p ? evaluateReal(argKind[p], argRaw[p], argLength[p]) : 0.0;
             caller->returnedRealFlags[i] = p ? 1 : 0;
-            p = argPos[i + 32];
+            p = argPos[returnText1 + i];
             if (!storeText(caller->returnedTexts[i], p ? argTexts[p] : ""))
                 return -1;
             caller->returnedTextFlags[i] = p ? 1 : 0;

@@ -21,6 +21,13 @@ constexpr int maxOpenDepth = taskStackDepth - 1;
 constexpr int messageTooFewOpen = 101300;
 constexpr int messageDepthTooLarge = 101600;
 constexpr int messageNoOpenLoop = 108120;
+// The exit, repeat, break and continue commands share their one argument.
+constexpr int argCount_ = argOf(slotBlockExit, "count");
+static_assert(argOf(slotBlockRepeat, "count") == argCount_ && argOf(slotLoopBreak, "count") == argCount_ &&
+              argOf(slotLoopContinue, "count") == argCount_);
+constexpr int queryLabel = argOf(slotLabelQuery, "label"), queryResult = argOf(slotLabelQuery, "result"),
+              queryQuery = argOf(slotLabelQuery, "query");
+constexpr int waitFrames = argOf(slotWait, "frames"), waitMilliseconds = argOf(slotWait, "milliseconds");
 
 const ArgumentRecord* records() { return currentTask->argRecords[currentPc]; }
 uint8_t recordCount() { return currentTask->argCounts[currentPc]; }
@@ -40,7 +47,7 @@ int countArgument(int slot, int64_t& n)
 {
     if (evaluateArguments(slot) != 0)
         return -1;
-    n = argPos[0] ? argInt[argPos[0]] : 1;
+    n = argPos[argCount_] ? argInt[argPos[argCount_]] : 1;
     return 0;
 }
 
@@ -251,12 +258,12 @@ int cmdLabelQuery()
 {
     if (evaluateArguments(slotLabelQuery) != 0)
         return -1;
-    if (!argPos[2] || !argPos[1])
+    if (!argPos[queryQuery] || !argPos[queryResult])
         return 0;
     int found = 0;
-    if (int p = argPos[0])
+    if (int p = argPos[queryLabel])
         found = findLabel(argTexts[p], std::strlen(argTexts[p])) >= 0 ? 1 : 0;
-    int p = argPos[1];
+    int p = argPos[queryResult];
     // An element outside the variable is left alone; a wrong type has stopped the run.
     setNumberElement(argVar[p], argElement[p], found);
     return stopFlag.load() ? -1 : 0;
@@ -267,12 +274,12 @@ int cmdWait()
     if (evaluateArguments(slotWait) != 0)
         return -1;
     TaskRecord& task = *currentTask;
-    if (argPos[0] && argInt[argPos[0]] != 0) {
-        task.frameWait = int32_t(argInt[argPos[0]]);
+    if (argPos[waitFrames] && argInt[argPos[waitFrames]] != 0) {
+        task.frameWait = int32_t(argInt[argPos[waitFrames]]);
         return -1;
     }
-    if (argPos[1] && argInt[argPos[1]] != 0) {
-        task.deadline = clockMillis() + uint32_t(argInt[argPos[1]]);
+    if (argPos[waitMilliseconds] && argInt[argPos[waitMilliseconds]] != 0) {
+        task.deadline = clockMillis() + uint32_t(argInt[argPos[waitMilliseconds]]);
         // 0 means no deadline; a deadline that lands on it waits one millisecond more.
         if (task.deadline == 0)
             task.deadline = 1;

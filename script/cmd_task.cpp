@@ -24,9 +24,25 @@ constexpr int messageEndSystem = 101420;
 constexpr int messageNoLabel = 108180;
 
 // cmdTask argument ids.
-constexpr int argName = 0, argEnabledA = 1, argEnabledB = 2, argOrder = 3;
-constexpr int argFirstInt = 4, argFirstReal = 14, argLabel = 34, argState = 35, argRestart = 37;
+constexpr int argName = argOf(slotTask, "name"), argEnabledA = argOf(slotTask, "enabledA"),
+              argEnabledB = argOf(slotTask, "enabledB"), argOrder = argOf(slotTask, "order");
+// The ten integer and ten real register values follow one another.
+constexpr int argFirstInt = argOf(slotTask, "int1"), argFirstReal = argOf(slotTask, "real1");
+constexpr int argLabel = argOf(slotTask, "label"), argState = argOf(slotTask, "state"),
+              argRestart = argOf(slotTask, "restart");
 constexpr int taskArgRegisters = 10;
+static_assert(argOf(slotTask, "int10") == argFirstInt + 9 && argOf(slotTask, "real10") == argFirstReal + 9);
+constexpr int endName = argOf(slotTaskEnd, "name");
+constexpr int queryName = argOf(slotTaskQuery, "name"), queryResult = argOf(slotTaskQuery, "result"),
+              queryExists = argOf(slotTaskQuery, "exists"), queryEnabledA = argOf(slotTaskQuery, "enabledA"),
+              queryEnabledB = argOf(slotTaskQuery, "enabledB"), queryOrder = argOf(slotTaskQuery, "order"),
+              queryScriptFile = argOf(slotTaskQuery, "scriptFile"), queryScriptNo = argOf(slotTaskQuery, "scriptNo"),
+              queryLine = argOf(slotTaskQuery, "line"), queryCallerFile = argOf(slotTaskQuery, "callerFile"),
+              queryCallerScriptNo = argOf(slotTaskQuery, "callerScriptNo"),
+              queryCallerLine = argOf(slotTaskQuery, "callerLine"), queryTextPosA = argOf(slotTaskQuery, "textPosA"),
+              queryTextPosB = argOf(slotTaskQuery, "textPosB"), queryBlockDepth = argOf(slotTaskQuery, "blockDepth"),
+              queryCallDepth = argOf(slotTaskQuery, "callDepth"), queryLoopDepth = argOf(slotTaskQuery, "loopDepth"),
+              queryState = argOf(slotTaskQuery, "state");
 
 char taskPath[objectPathCapacity];
 char stateText[4096];
@@ -163,7 +179,7 @@ int cmdTaskEnd()
     if (evaluateArguments(slotTaskEnd) != 0)
         return -1;
     ObjectNode* node = currentNode;
-    if (int p = argPos[0]) {
+    if (int p = argPos[endName]) {
         if (resolveTaskName(slotTaskEnd, argTexts[p]) != 0)
             return -1;
         if (std::strcmp(taskPath, "SYSTEM") == 0) {
@@ -192,20 +208,24 @@ int cmdTaskQuery()
 {
     if (evaluateArguments(slotTaskQuery) != 0)
         return -1;
-    int result = argPos[1];
+    int result = argPos[queryResult];
     if (!result)
         return 0;
     ObjectNode* node = currentNode;
-    if (int p = argPos[0]) {
+    if (int p = argPos[queryName]) {
         if (resolveTaskName(slotTaskQuery, argTexts[p]) != 0)
             return -1;
         node = findTask(taskPath);
     }
     const TaskRecord* task = node ? static_cast<const TaskRecord*>(node->record) : nullptr;
-    if (argPos[2])
+    if (argPos[queryExists])
         return writeNumber(result, task ? 1 : 0);
     // Text selectors first, so a missing task writes the empty text into them.
-    constexpr int order[] = {3, 4, 5, 6, 9, 8, 11, 12, 13, 16, 17, 18, 7, 10, 19};
+    constexpr int order[] = {
+        queryEnabledA, queryEnabledB,   queryOrder,     queryScriptFile, queryCallerFile,
+        queryLine,     queryCallerLine, queryTextPosA,  queryTextPosB,   queryBlockDepth,
+        queryCallDepth, queryLoopDepth, queryScriptNo,  queryCallerScriptNo, queryState,
+    };
     int selector = -1;
     for (int s : order)
         if (argPos[s]) {
@@ -214,27 +234,27 @@ int cmdTaskQuery()
         }
     if (selector < 0)
         return 0;
-    bool text = selector == 6 || selector == 9 || selector == 19;
+    bool text = selector == queryScriptFile || selector == queryCallerFile || selector == queryState;
     if (!task)
         return text ? writeText(result, "") : writeNumber(result, 0);
     const CallFrame* outer = outermostCall(*task);
     switch (selector) {
-    case 3: return writeNumber(result, task->enabledA);
-    case 4: return writeNumber(result, task->enabledB);
-    case 5: return writeNumber(result, node->orderKey);
-    case 6: return writeText(result, scriptSourceName(task->scriptNo));
-    case 9: return writeText(result, scriptSourceName(outer ? outer->returnScript : task->scriptNo));
-    case 8: return writeNumber(result, scriptSourceLine(*task, task == currentTask ? currentPc : task->pc));
-    case 11:
+    case queryEnabledA: return writeNumber(result, task->enabledA);
+    case queryEnabledB: return writeNumber(result, task->enabledB);
+    case queryOrder: return writeNumber(result, node->orderKey);
+    case queryScriptFile: return writeText(result, scriptSourceName(task->scriptNo));
+    case queryCallerFile: return writeText(result, scriptSourceName(outer ? outer->returnScript : task->scriptNo));
+    case queryLine: return writeNumber(result, scriptSourceLine(*task, task == currentTask ? currentPc : task->pc));
+    case queryCallerLine:
         return writeNumber(result, outer ? outer->callLine : scriptSourceLine(*task, task == currentTask ? currentPc : task->pc));
-    case 12: return writeNumber(result, task->textPosA);
-    case 13: return writeNumber(result, task->textPosB);
-    case 16: return writeNumber(result, task->blockDepth);
-    case 17: return writeNumber(result, task->callDepth);
-    case 18: return writeNumber(result, task->loopDepth);
-    case 7: return writeNumber(result, task->scriptNo);
-    case 10: return writeNumber(result, outer ? outer->returnScript : task->scriptNo);
-    case 19:
+    case queryTextPosA: return writeNumber(result, task->textPosA);
+    case queryTextPosB: return writeNumber(result, task->textPosB);
+    case queryBlockDepth: return writeNumber(result, task->blockDepth);
+    case queryCallDepth: return writeNumber(result, task->callDepth);
+    case queryLoopDepth: return writeNumber(result, task->loopDepth);
+    case queryScriptNo: return writeNumber(result, task->scriptNo);
+    case queryCallerScriptNo: return writeNumber(result, outer ? outer->returnScript : task->scriptNo);
+    case queryState:
         if (writeTaskState(*task, stateText, sizeof stateText) != 0)
             stateText[0] = 0;
         return writeText(result, stateText);

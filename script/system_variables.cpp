@@ -163,7 +163,6 @@ int64_t machineInteger(uint32_t n, int64_t element)
             return int64_t(clockMillis());
         return element >= 1 && element <= 4 ? timerMillis(int(element)) : 0;
     case 2: return windowsVersionCode;
-    case 4: return compiledConfiguration.soundEnabled ? 1 : 0;
     case 5: case 6: case 7: return memoryFigure(n);
     case 9: return workingFolderNotWritable;
     case 11: return debugMode;
@@ -395,8 +394,8 @@ constexpr SystemVariableRow machineRow(uint16_t first, uint16_t last)
     return {first, last, machineInteger, machineReal, machineText, machineSetInteger, machineSetReal, machineSetText};
 }
 constexpr SystemVariableRow machineRows[] = {
-    machineRow(0, 13), machineRow(16, 104), machineRow(106, 111), machineRow(113, 116), machineRow(122, 131),
-    machineRow(145, 414),
+    machineRow(0, 3), machineRow(5, 13), machineRow(16, 104), machineRow(106, 111), machineRow(113, 116),
+    machineRow(122, 131), machineRow(145, 146),
 };
 
 const SystemVariableRow* rowByNumber[systemVariableLimit];

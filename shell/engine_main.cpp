@@ -15,6 +15,7 @@
 #include "engine/scheduler.h"
 #include "engine/trace.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/event_pump.h"
 #include "platform/folders.h"
 #include "platform/hostfs.h"
@@ -27,6 +28,7 @@
 #include "shell/main_loop.h"
 #include "shell/product_tables.h"
 #include "shell/startup.h"
+#include "sound/sound_steps.h"
 
 namespace {
 
@@ -55,6 +57,9 @@ void makeOptionPathsAbsolute(EngineOptions& o)
         shot.path = absolutePath(shot.path);
     if (!o.audioOut.empty())
         o.audioOut = absolutePath(o.audioOut);
+    for (std::string* input : {&o.recordFile, &o.replayFile})
+        if (!input->empty())
+            *input = absolutePath(*input);
 }
 
 // The screen-saver arguments of a runtime made as a screen saver. Returns 1 when the
@@ -79,7 +84,7 @@ int screenSaverArguments()
 }
 
 // The exit status: 0 after an ordinary end, 1 when a fatal report ended the run.
-int exitStatusOfRun() { return runEndedByReport() ? exitFailure : 0; }
+int exitStatusOfRun() { return runEndedByReport() || soundEndedRun() ? exitFailure : 0; }
 
 }  // namespace
 
@@ -102,6 +107,7 @@ int engineMain(int argc, char** argv)
     if (!videoHostHasDisplay())
         engineOptions.headless = true;
     messageBoxSetHeadless(engineOptions.headless);
+    dialogAnswersSet(engineOptions.answers);
     traceSetEnabled(engineOptions.trace);
     clockUseVirtual(engineOptions.fixedClock);
     frameLimit = engineOptions.frames;

@@ -7,7 +7,9 @@
 #include "input/input_steps.h"
 #include "media/media_steps.h"
 #include "present/present_steps.h"
+#include "services/services_steps.h"
 #include "shell/main_loop.h"
+#include "sound/sound_steps.h"
 
 int64_t frameLimit = -1;
 
@@ -40,20 +42,23 @@ int frameTick()
     } while (walkRestart != 0);
 
     updateLayerTree();
-    bool drawing = !skipThisFrame && !videoWindowBlocksCompose();
+    bool drawing = !skipThisFrame && (composeDuringVideo || !videoWindowBlocksCompose());
     if (drawing && composeWindows() != 0)
         return 1;
     if (frameCount == 1)
         showMainWindowAtStart();
     skipThisFrame = paceFrame() != 0;
+    soundFrameStep();
     checkEmoteRedraw();
     updateMenuStrip();
     if (drawing) {
         if (presentWindows() != 0)
             return 1;
         afterPresent();
+        clearLayerSetChanges();
     }
     runPopupMenuRequest();
+    servicesFrameStep();
 
     // --frames N: the run ends after N frames, through the ordinary close.
     if (frameLimit >= 0 && frameCount >= uint64_t(frameLimit))

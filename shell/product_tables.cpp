@@ -3,10 +3,12 @@
 #include "shell/product_tables.h"
 
 #include "graphics/graphics_tables.h"
+#include "input/input_tables.h"
 #include "persist/persist_tables.h"
 #include "present/present_tables.h"
 #include "script/script_tables.h"
 #include "services/services_tables.h"
+#include "sound/sound_tables.h"
 
 int installProductTables()
 {
@@ -14,12 +16,16 @@ int installProductTables()
         scriptCommandBindings(),
         graphicsCommandBindings(),
         presentCommandBindings(),
+        inputCommandBindings(),
         servicesCommandBindings(),
+        soundCommandBindings(),
         persistCommandBindings(),
     };
     static const SystemVariableRowSet variableRows[] = {
         scriptVariableRows(),
         presentVariableRows(),
+        soundVariableRows(),
+        inputVariableRows(),
         persistVariableRows(),
     };
     if (installCommandBindings(commandLists) != 0)

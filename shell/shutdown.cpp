@@ -2,6 +2,7 @@
 // libraries are released, in the fixed order.
 #include "engine/engine_state.h"
 #include "engine/scheduler.h"
+#include "input/input_steps.h"
 #include "media/media_steps.h"
 #include "persist/persist_steps.h"
 #include "platform/clock.h"
@@ -28,6 +29,7 @@ void shutdownEngine()
     releaseGpuRenderer();
     releaseMoviePlayers();
     releaseSoundDevice();
+    stopInput();
     releaseMenuSets();
     destroyMenus();
     restoreDisplayMode();

@@ -235,7 +235,8 @@ int startEngine()
             return -1;
         soundDeviceOpen = sound == 0;
     }
-    enumerateJoysticks();
+    if (enumerateJoysticks() != 0)
+        return -1;
     startTime = localTimeNow();
     // The E-mote libraries are tried on systems newer than code 64 (always here, code
     // 255), so the search for their helper library decides nothing.

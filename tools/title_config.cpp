@@ -148,7 +148,15 @@ void parseTitleConfig(std::string_view text, std::string_view file, TitleConfig&
                 bad_("takes a number of pixels (0 with the other 0 for the desktop size)");
             else
                 (key == "width" ? config.width : config.height) = int32_t(n);
-        } else if (key == "show-window" || key == "debug" || key == "sound" || key == "resizable" || key == "framed" ||
+        } else if (key == "sound") {
+            // yes: sound when the device opens; required: no start without it.
+            if (value == "required")
+                config.sound = 2;
+            else if (parseBool(value, flag))
+                config.sound = flag ? 1 : 0;
+            else
+                bad_("takes yes, no or required");
+        } else if (key == "show-window" || key == "debug" || key == "resizable" || key == "framed" ||
                    key == "loose-first" || key == "loose-first-packed" || key == "default-messages") {
             if (!parseBool(value, flag)) {
                 bad_("takes yes or no");
@@ -156,7 +164,6 @@ void parseTitleConfig(std::string_view text, std::string_view file, TitleConfig&
             }
             if (key == "show-window") config.showWindow = flag;
             else if (key == "debug") config.debug = flag;
-            else if (key == "sound") config.sound = flag;
             else if (key == "resizable") config.resizable = flag;
             else if (key == "framed") config.framed = flag;
             else if (key == "loose-first") config.looseFirst = flag;
@@ -248,7 +255,7 @@ bool readConfiguration(const std::vector<uint8_t>& bytes, TitleConfig& c, std::s
     std::memcpy(c.soundOrder.data(), p + mvcfg::soundExtensionOrder, mvcfg::soundExtensionOrderSize);
     c.scriptThread = readLeI32(p + mvcfg::scriptThreadMode);
     c.debug = p[mvcfg::debugMode] != 0;
-    c.sound = p[mvcfg::soundEnabled] != 0;
+    c.sound = p[mvcfg::soundEnabled];
     c.resizable = p[mvcfg::resizableWindow] != 0;
     c.framed = p[mvcfg::windowFrameStyle] != 0;
     c.spareFlag = p[mvcfg::storedFlag];
@@ -272,7 +279,7 @@ std::string printTitleConfig(const TitleConfig& c)
     else
         out += "# script-thread holds " + std::to_string(c.scriptThread) + ", which the engine refuses\n";
     out += std::string("debug = ") + yesNo(c.debug) + "\n";
-    out += std::string("sound = ") + yesNo(c.sound) + "\n";
+    out += std::string("sound = ") + (c.sound == 2 ? "required" : yesNo(c.sound != 0)) + "\n";
     out += std::string("resizable = ") + yesNo(c.resizable) + "\n";
     out += std::string("framed = ") + yesNo(c.framed) + "\n";
     out += "spare-flag = " + std::to_string(c.spareFlag) + "\n";

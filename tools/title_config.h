@@ -21,7 +21,7 @@ struct TitleConfig {
     std::array<uint8_t, 4> soundOrder = {1, 2, 0, 0};                // ogg wav
     int32_t scriptThread = 0;
     bool debug = false;
-    bool sound = true;
+    uint8_t sound = 1;  // 0 off, 1 on when the device opens, 2 required
     bool resizable = false;
     bool framed = true;
     uint8_t spareFlag = 0;  // stored in the file, not read by the engine

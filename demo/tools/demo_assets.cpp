@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "demo/tools/canvas.h"
 #include "present/png_writer.h"
+#include "sound_synth.h"
 
 namespace {
 constexpr int screenW = 640;
@@ -182,6 +184,42 @@ void drawMaskIris(PixelBuffer& pic)
         }
 }
 
+// The title menu's items: a translucent panel with an icon (a play triangle, or two
+// small windows), and the frame that marks the selected item.
+void drawItemPanel(PixelBuffer& pic)
+{
+    fillRect(pic, 0, 0, pic.width, pic.height, {30, 30, 80, 200});
+    fillRect(pic, 0, 0, pic.width, 2, {200, 200, 255, 255});
+    fillRect(pic, 0, pic.height - 2, pic.width, 2, {200, 200, 255, 255});
+}
+
+void drawItemPlay(PixelBuffer& pic)
+{
+    drawItemPanel(pic);
+    for (int y = 10; y < pic.height - 10; ++y) {
+        int half = std::min(y - 10, pic.height - 11 - y);
+        fillRect(pic, 90, y, half * 2 + 1, 1, {250, 220, 120, 255});
+    }
+}
+
+void drawItemWindow(PixelBuffer& pic)
+{
+    drawItemPanel(pic);
+    fillRect(pic, 74, 10, 34, 22, {200, 200, 255, 255});
+    fillRect(pic, 77, 15, 28, 14, {30, 30, 80, 255});
+    fillRect(pic, 94, 18, 34, 22, {250, 220, 120, 255});
+    fillRect(pic, 97, 23, 28, 14, {30, 30, 80, 255});
+}
+
+void drawItemSelect(PixelBuffer& pic)
+{
+    const Colour edge{250, 220, 120, 255};
+    fillRect(pic, 0, 0, pic.width, 3, edge);
+    fillRect(pic, 0, pic.height - 3, pic.width, 3, edge);
+    fillRect(pic, 0, 0, 3, pic.height, edge);
+    fillRect(pic, pic.width - 3, 0, 3, pic.height, edge);
+}
+
 struct PictureSpec {
     const char* name;
     int width, height;
@@ -201,15 +239,47 @@ constexpr PictureSpec pictures[] = {
     {"vignette.png", screenW, screenH, false, drawVignette},
     {"mask_wipe.png", screenW, screenH, false, drawMaskLeftToRight},
     {"mask_iris.png", screenW, screenH, false, drawMaskIris},
+    {"item_play.png", 200, 44, true, drawItemPlay},
+    {"item_window.png", 200, 44, true, drawItemWindow},
+    {"item_select.png", 208, 52, true, drawItemSelect},
 };
 }  // namespace
 
+// The demo's music, click (PCM and IMA ADPCM) and voice line.
+int writeSounds(const std::string& folder)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> (*make)();
+    } sounds[] = {
+        {"theme.ogg", demoThemeOgg},
+        {"click.wav", demoClickWave},
+        {"click_adpcm.wav", demoClickAdpcm},
+        {"voice.ogg", demoVoiceOgg},
+    };
+    for (const auto& s : sounds) {
+        std::vector<uint8_t> bytes = s.make();
+        std::string path = folder + "/" + s.name;
+        FILE* f = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+        bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (f)
+            written = std::fclose(f) == 0 && written;
+        if (!written) {
+            std::fprintf(stderr, "demo_assets: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demo_assets OUTDIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: demo_assets PICTURE_DIR [SOUND_DIR]\n");
         return 2;
     }
+    if (argc == 3 && writeSounds(argv[2]) != 0)
+        return 1;
     for (const PictureSpec& spec : pictures) {
         PixelBuffer pic;
         if (!allocate(pic, spec.width, spec.height))

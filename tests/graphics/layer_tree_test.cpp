@@ -9,6 +9,7 @@
 #include "graphics/layer_record.h"
 #include "graphics/layer_view.h"
 #include "present/presenter.h"
+#include "present/tray_icon.h"
 #include "present/window_commands.h"
 #include "present/window_record.h"
 #include "script/compiled_config.h"
@@ -44,6 +45,7 @@ protected:
         EXPECT_EQ(windowRecords[0].shownLayerSet, nullptr);
         shownSetComposer = nullptr;
         layerSetResolver = nullptr;
+        layerPictureResolver = nullptr;
         stopFlag = 0;
     }
 
@@ -235,6 +237,22 @@ TEST_F(LayerTree, DeletingTheShownSetMakesTheWindowForgetIt)
     EXPECT_NE(windowRecords[1].shownLayerSet, nullptr);
     deleteLayerSubtree(s);
     EXPECT_EQ(windowRecords[1].shownLayerSet, nullptr);
+}
+
+// The tray icon and the window shape are cut from any layer: a plain picture layer is
+// found by the layer tree's own resolver, as a layer set is.
+TEST_F(LayerTree, TrayIconAndShapeTakeAPlainLayerThroughTheTree)
+{
+    ObjectNode* icon = plain("W0/ICON", 2, 16, 16, 0, 0, 0x00204080u);
+    ASSERT_NE(layerPictureResolver, nullptr);
+    EXPECT_EQ(layerPictureResolver("ICON"), layerRecordPixels(*layerOf(icon)));
+    EXPECT_EQ(layerPictureResolver("NONE"), nullptr);
+    removeTrayIcon();
+    ASSERT_EQ(trayIconCommand(WindowCommandArgs{}.set(1, 1).setText(3, "ICON")), 0);
+    EXPECT_EQ(trayIcon.applicationIcon, 0);
+    EXPECT_EQ(trayIcon.pixels[5 * 16 + 5], 0xFF204080u);
+    removeTrayIcon();
+    deleteLayerSubtree(icon);
 }
 
 }  // namespace

@@ -99,18 +99,24 @@ TEST(GifPicture, TransparencyOfTheLastControlSetsHasAlpha)
                            3));
 }
 
-TEST(GifPicture, AFrameTableIsReusedByTheNextLoad)
+TEST(GifPicture, ANewFileReplacesTheFramesAndAFailedOneKeepsThem)
 {
     std::vector<uint8_t> table = colourTable(2, 0);
     GifImage one{0, 0, 1, 1, {1}, false, {}, false};
     GifRun g;
     g.run = decodeCaptured(encodeGif(1, 1, table, {one, one, one}), fileTypeGif, g.out);
     ASSERT_EQ(g.out.gifFrames->count, 3);
-    GifFrameTable* kept = g.out.gifFrames;
     decodedPictureFree(g.out);
+    // A file cut short fails and leaves the layer's frames as they were.
+    std::vector<uint8_t> cut = encodeGif(1, 1, table, {one});
+    cut.resize(cut.size() - 3);
+    g.run = decodeCaptured(cut, fileTypeGif, g.out);
+    ASSERT_NE(g.run.result, 0);
+    ASSERT_NE(g.out.gifFrames, nullptr);
+    EXPECT_EQ(g.out.gifFrames->count, 3);
+    EXPECT_EQ(g.out.pixels.bytes, nullptr);
     g.run = decodeCaptured(encodeGif(1, 1, table, {one}), fileTypeGif, g.out);
     ASSERT_EQ(g.run.result, 0);
-    EXPECT_EQ(g.out.gifFrames, kept);
     EXPECT_EQ(g.out.gifFrames->count, 1);
 }
 

@@ -67,27 +67,23 @@ PixelBuffer runsPicture(int n)
     return p;
 }
 
-ShownPicture* shapeLayer = nullptr;
-ShownPicture* resolveShape(const char* name) { return std::strcmp(name, "SHAPE") == 0 ? shapeLayer : nullptr; }
+const PixelBuffer* shapeLayer = nullptr;
+const PixelBuffer* resolveShape(const char* name) { return std::strcmp(name, "SHAPE") == 0 ? shapeLayer : nullptr; }
 
 TEST_F(HeadlessWindows, ShapeLayerShapesTheMainWindowBelowTwoThousandRectangles)
 {
     open(100, 40);
-    layerSetResolver = resolveShape;
-    ShownPicture layer;
-    shapeLayer = &layer;
+    layerPictureResolver = resolveShape;
     HostWindow* main = windowRecords[0].window;
     EXPECT_EQ(hostWindowShapeRectangleCount(main), -1);
 
     PixelBuffer refused = runsPicture(2000);
-    layer.width = refused.width;
-    layer.height = refused.height;
-    layer.pixels = &refused;
+    shapeLayer = &refused;
     EXPECT_NE(windowSetCommand(WindowCommandArgs{}.set(1, 0).setText(24, "SHAPE")), 0) << "a refused shape yields";
     EXPECT_EQ(hostWindowShapeRectangleCount(main), -1) << "2,000 rectangles left the window unshaped";
 
     PixelBuffer accepted = runsPicture(1999);
-    layer.pixels = &accepted;
+    shapeLayer = &accepted;
     EXPECT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).setText(24, "SHAPE")), 0);
     EXPECT_EQ(hostWindowShapeRectangleCount(main), 1999);
 
@@ -96,7 +92,7 @@ TEST_F(HeadlessWindows, ShapeLayerShapesTheMainWindowBelowTwoThousandRectangles)
     EXPECT_EQ(hostWindowShapeRectangleCount(main), 1999);
     EXPECT_EQ(reportCount(), 0);
 
-    layerSetResolver = nullptr;
+    layerPictureResolver = nullptr;
     pixelBufferFree(refused);
     pixelBufferFree(accepted);
 }
@@ -145,22 +141,19 @@ TEST_F(HeadlessWindows, DragLayerPixelsUnderTheClientPoint)
     pixelBufferFree(drag);
 }
 
-ShownPicture* iconLayer = nullptr;
-ShownPicture* resolveIcon(const char* name) { return std::strcmp(name, "ICON") == 0 ? iconLayer : nullptr; }
+const PixelBuffer* iconLayer = nullptr;
+const PixelBuffer* resolveIcon(const char* name) { return std::strcmp(name, "ICON") == 0 ? iconLayer : nullptr; }
 
 TEST_F(HeadlessWindows, TrayIconKeepsItsStateAndChecksTheIconSize)
 {
     open(320, 240);
     removeTrayIcon();
-    layerSetResolver = resolveIcon;
+    layerPictureResolver = resolveIcon;
     PixelBuffer small{}, large{};
     ASSERT_EQ(pixelBufferAllocate(small, 16, 16), 0);
     ASSERT_EQ(pixelBufferAllocate(large, 32, 32), 0);
     small.row(3)[5] = 0x00123456u;
-    ShownPicture layer;
-    iconLayer = &layer;
-    layer.width = layer.height = 16;
-    layer.pixels = &small;
+    iconLayer = &small;
 
     ASSERT_EQ(trayIconCommand(WindowCommandArgs{}.set(1, 1).setText(2, "ヒント").setText(3, "ICON").setText(4, "TRAY")), 0);
     EXPECT_EQ(trayIcon.added, 1);
@@ -170,8 +163,7 @@ TEST_F(HeadlessWindows, TrayIconKeepsItsStateAndChecksTheIconSize)
     EXPECT_EQ(trayIcon.pixels[3 * 16 + 5], 0xFF123456u) << "the icon is opaque";
 
     // A layer of the wrong size: the size box, and the application icon.
-    layer.width = layer.height = 32;
-    layer.pixels = &large;
+    iconLayer = &large;
     testing::internal::CaptureStderr();
     ASSERT_EQ(trayIconCommand(WindowCommandArgs{}.set(1, 1).setText(3, "ICON")), 0);
     std::string box = testing::internal::GetCapturedStderr();
@@ -192,7 +184,7 @@ TEST_F(HeadlessWindows, TrayIconKeepsItsStateAndChecksTheIconSize)
     closeWindowNow(windowRecords[0]);
     EXPECT_EQ(trayIcon.added, 0);
 
-    layerSetResolver = nullptr;
+    layerPictureResolver = nullptr;
     pixelBufferFree(small);
     pixelBufferFree(large);
 }

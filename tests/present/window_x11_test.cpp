@@ -313,8 +313,8 @@ TEST(X11Window, OpensShowsResizesGoesFullScreenAndHasSubWindows)
     pixelBufferFree(small);
 }
 
-ShownPicture* shapePicture = nullptr;
-ShownPicture* resolveShape(const char* name) { return std::strcmp(name, "SHAPE") == 0 ? shapePicture : nullptr; }
+const PixelBuffer* shapePicture = nullptr;
+const PixelBuffer* resolveShape(const char* name) { return std::strcmp(name, "SHAPE") == 0 ? shapePicture : nullptr; }
 
 void fillColour(PixelBuffer& p, uint32_t colour)
 {
@@ -353,12 +353,8 @@ TEST(X11Window, ShapeStackingAndMaximizeBox)
     for (int32_t y = 0; y < 100; ++y)
         for (int32_t x = 0; x < 100; ++x)
             shape.row(y)[x] = 0xFFFFFFFFu;
-    ShownPicture shapeSet;
-    shapeSet.width = 200;
-    shapeSet.height = 100;
-    shapeSet.pixels = &shape;
-    shapePicture = &shapeSet;
-    layerSetResolver = resolveShape;
+    shapePicture = &shape;
+    layerPictureResolver = resolveShape;
     ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).setText(24, "SHAPE")), 0);
     EXPECT_EQ(hostWindowShapeRectangleCount(main.window), 100);
     settle([] { return false; }, 300);
@@ -426,7 +422,7 @@ TEST(X11Window, ShapeStackingAndMaximizeBox)
     ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).set(13, 1)), 0);
     EXPECT_NE(motifHintsOf(mainId).functions & motifMaximize, 0u);
 
-    layerSetResolver = nullptr;
+    layerPictureResolver = nullptr;
     shutdownWindows();
     pixelBufferFree(picture);
     pixelBufferFree(shape);

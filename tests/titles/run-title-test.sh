@@ -12,11 +12,18 @@
 #                    a report that is not fatal lets the title go on)
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
-#   loose/           files copied beside the built title, modes kept (save files,
-#                    configuration files)
+#   args             extra options for movane, one line (@SRC@ stands for SOURCE_DIR)
+#   expected-stderr  lines that must each appear in the run's stderr (UTF-8)
+#   loose/           files copied beside the built title, modes kept (programs the
+#                    title starts, files it finds on disk, save files)
 #   expected-files   lines "PATH OFFSET:HEX ...": the file PATH (relative to the title
 #                    folder) must hold the bytes HEX at each OFFSET
-#   args             extra options for movane, one line
+#   path/            programs put first on PATH for the run (stubs of desktop tools)
+#   wait-for-log     a line the debug log must come to hold (a copy of the title that
+#                    the run started, such as a restart, writes it): waited for up to
+#                    60 s before the comparison
+#   config/          the per-user configuration folder of the run (XDG_CONFIG_HOME,
+#                    always a fresh folder in WORK_DIR)
 #   golden.png       the frame the run must show: args then holds
 #                    "--screenshot N:shot.png" (movane runs in WORK_DIR, so the shot is
 #                    WORK_DIR/shot.png), and the shot must equal golden.png byte for byte
@@ -34,12 +41,21 @@ mkdir -p "$WORK/run"
 chmod 700 "$WORK/run"
 XDG_RUNTIME_DIR="$WORK/run"
 export XDG_RUNTIME_DIR
+mkdir -p "$WORK/config"
+[ -d "$SRC/config" ] && cp -R "$SRC/config/." "$WORK/config/"
+XDG_CONFIG_HOME="$WORK/config"
+export XDG_CONFIG_HOME
 if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
 fi
 [ -d "$SRC/loose" ] && cp -Rp "$SRC/loose/." "$WORK/title/"
+if [ -d "$SRC/path" ]; then
+  cp -Rp "$SRC/path" "$WORK/path"
+  PATH="$WORK/path:$PATH"
+  export PATH
+fi
 EXTRA=""
-[ -f "$SRC/args" ] && EXTRA=$(cat "$SRC/args")
+[ -f "$SRC/args" ] && EXTRA=$(sed "s|@SRC@|$SRC|g" "$SRC/args")
 # shellcheck disable=SC2086
 (cd "$WORK" && "$MOVANE" --headless --fixed-clock --frames "$FRAMES" $EXTRA "$WORK/title") >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
@@ -60,6 +76,15 @@ if [ -f "$SRC/expected-exit" ]; then
   [ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
 elif [ ! -f "$SRC/expected-error" ] && [ "$status" -ne 0 ]; then
   fail "exit status $status"
+fi
+if [ -f "$SRC/wait-for-log" ]; then
+  want=$(cat "$SRC/wait-for-log")
+  tries=0
+  until iconv -f CP932 -t UTF-8 "$WORK/title/debuglog.txt" 2>/dev/null | grep -qxF -- "$want"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "the debug log never held: $want"
+    sleep 0.1
+  done
 fi
 if [ -f "$SRC/expected.log" ]; then
   log="$WORK/title/debuglog.txt"
@@ -83,6 +108,11 @@ if [ -f "$SRC/expected-files" ]; then
       [ "$got" = "$hex" ] || fail "$path at $offset holds $got, expected $hex"
     done
   done < "$SRC/expected-files"
+fi
+if [ -f "$SRC/expected-stderr" ]; then
+  while IFS= read -r line; do
+    grep -qF -- "$line" "$WORK/stderr" || fail "stderr lacks: $line"
+  done < "$SRC/expected-stderr"
 fi
 if [ -f "$SRC/golden.png" ]; then
   [ -f "$WORK/shot.png" ] || fail "no screenshot written (args needs --screenshot N:shot.png)"

@@ -73,7 +73,7 @@ TEST(TitleConfig, RefusesWhatTheEngineWouldRefuse)
         {"title = " + std::string(128, 'x') + "\n", nullptr},
         {"title = " + std::string(129, 'x') + "\n", "longer than 128 bytes"},
         {"title = " + std::string(UTF8("あ")) + std::string(127, 'x') + "\n", "longer than 128 bytes"},
-        {"sound = maybe\n", "takes yes or no"},
+        {"sound = maybe\n", "takes yes, no or required"},
         {"picture-extensions = png, tga\n", "takes up to 7 of"},
         {"sound-extensions = ogg, wav, ogg\n", "takes up to 2 of"},
         {"colour = red\n", "unknown key 'colour'"},
