@@ -19,6 +19,7 @@
 #include "persist/save_picture.h"
 #include "persist/save_state.h"
 #include "persist/save_variables.h"
+#include "platform/host_files.h"
 #include "platform/hostfs.h"
 #include "platform/textconv.h"
 #include "script/arguments.h"

@@ -313,19 +313,6 @@ int hostCreateUniqueFile(const std::string& dir, const std::string& prefix, std:
 
 void hostfsFailWriteAfter(int64_t bytes) { writeFaultAfter = bytes; }
 
-int hostMakeDirs(const std::string& path)
-{
-    if (path.empty() || hostIsDir(path))
-        return hostOk;
-    size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
-    if (slash != std::string::npos && slash > 0) {
-        int r = hostMakeDirs(path.substr(0, slash));
-        if (r != hostOk)
-            return r;
-    }
-    return hostMakeDir(path);
-}
-
 int hostDeleteFile(const std::string& path)
 {
     if (::unlink(path.c_str()) == 0)

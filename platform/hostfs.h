@@ -53,8 +53,6 @@ int hostWriteFile(const std::string& path, const void* data, size_t size);   // 
 int hostAppendFile(const std::string& path, const void* data, size_t size);  // create or append
 int hostDeleteFile(const std::string& path);                                  // hostNotFound when absent
 int hostMakeDir(const std::string& path);                                     // 0 also when it exists
-// Makes the folder and every missing folder above it. hostOk also when it exists.
-int hostMakeDirs(const std::string& path);
 
 // Replaces path with data so that a crash, a full disk or a failed write never leaves
 // a half-written file: the bytes go to an exclusive temporary file in the same folder,

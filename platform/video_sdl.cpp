@@ -95,7 +95,9 @@ void sdlSetVideoHints()
 
 void videoRequestCompositorBypass(bool bypass)
 {
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, bypass ? "1" : "0");
+    // Only the request is passed on; without it SDL keeps its own default.
+    if (bypass)
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "1");
 }
 
 const HostVideoDriver sdlVideoDriver = {
