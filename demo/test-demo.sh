@@ -38,8 +38,10 @@ for n in $(cat "$GOLDEN/frames"); do
 done
 # shellcheck disable=SC2086
 # The second window is opened and closed on the W key (window 0's frames stay as they are);
-# Enter chooses the title menu's first item while the light still sweeps.
-"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $shots --key 40:W --key 120:W --key 100:Enter "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
+# Enter chooses the title menu's first item while the light still sweeps; S saves and L
+# loads (the saved picture shows from frame 161 to 221, between golden frames).
+"$MOVANE" --headless --fixed-clock --frames "$FRAMES" $shots --key 40:W --key 120:W --key 100:Enter \
+  --key 150:S --key 160:L "$WORK/title" >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
 
 fail() {
@@ -54,6 +56,7 @@ log="$WORK/title/debuglog.txt"
 iconv -f CP932 -t UTF-8 "$log" | grep -v -e '^//-\{10,\}$' -e '^//■' >"$WORK/actual.log" \
   || fail "debug log is not valid CP932"
 diff -u "$DEMO/expected.log" "$WORK/actual.log" || fail "debug log differs"
+[ "$(od -An -tx1 -N8 "$WORK/title/save/demo.sd" | tr -d ' \n')" = "4d565344e0010000" ] || fail "save/demo.sd is not a save file"
 
 if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
   cp "$WORK"/frames/frame-*.png "$GOLDEN/"

@@ -83,6 +83,7 @@ inline constexpr SystemVariableDeclaration table[] = {
     I(109, "frameCount"),
     I(110, "passCount"),
     I(111, "timer1"),
+    I(112, "saveFolderMode"),     // 0 save\ in the data folder, 1 app data, 2 documents, 3 My Games
     I(113, "gpuDrawing"),
     I(114, "desktopDepth"),
     I(115, "desktopWidth"),
@@ -91,6 +92,7 @@ inline constexpr SystemVariableDeclaration table[] = {
     I(118, "keyCode", W),         // the last key pressed (its virtual-key code)
     I(119, "maximizeRequest", W), // window number + 1 of the last maximize request
     I(120, "minimizeRequest", W), // window number + 1 of the last minimize request
+    I(121, "configFlag"),         // the settings program's flag for scripts
     T(122, "messageText", W),
     T(123, "messageCodes", W),
     I(124, "variableCount"),

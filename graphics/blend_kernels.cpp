@@ -82,7 +82,8 @@ void fillTables(const PrimitiveSet& p, KernelTables& t)
 
 KernelLevel bestKernelLevel(bool sseOption, bool sse2Option)
 {
-    if (!sseOption && !sse2Option)
+    // The vector sets are SSE2 or newer: without SSE2 (or without SSE) only the scalar set.
+    if (!sseOption || !sse2Option)
         return KernelLevel::scalar;
     if (processorHas(KernelLevel::avx2))
         return KernelLevel::avx2;

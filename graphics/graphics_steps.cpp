@@ -8,7 +8,7 @@
 #include "graphics/draw_operations.h"
 #include "graphics/layer_view.h"
 
-void selectBlendRoutines() { chooseBlendKernels(); }
+void selectBlendRoutines(bool sseOption, bool sse2Option) { chooseBlendKernels(sseOption, sse2Option); }
 
 void buildFixedGraphicsTables()
 {

@@ -5,8 +5,9 @@
 
 struct ObjectNode;
 
-// Picks the blend primitives for this processor.
-void selectBlendRoutines();
+// Picks the blend primitives for this processor, within what the engine configuration
+// allows (no SSE: no SSE2 or AVX2 kernels either; no SSE2: no SSE2 or AVX2 kernels).
+void selectBlendRoutines(bool sseOption = true, bool sse2Option = true);
 // The blend lookup tables, then the kernels over the chosen primitives, then the
 // compositor's jobs in the worker pool, then the presenter's composer and the window
 // commands' set resolver. After selectBlendRoutines.

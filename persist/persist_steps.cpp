@@ -1,15 +1,29 @@
-// Until save data and the engine configuration are read, the defaults of a title
-// without them apply; nothing here pretends to have read or written a file.
+// The persistence steps the shell calls: the configuration files first, the save
+// bookkeeping before the first frame, the pending blocks at shutdown.
 #include "persist/persist_steps.h"
 
-#include "engine/trace.h"
+#include "persist/engine_config.h"
+#include "persist/save_state.h"
 
 int loadEngineConfiguration()
 {
-    trace("engine configuration: not read (persistence not built); defaults apply");
-    return 0;
+    // The save names of movane.ini also name the player's configuration folder.
+    readSaveFolderConfig();
+    return readEngineConfig();
 }
-int configuredWorkerMaximum() { return 4; }
+int configuredWorkerMaximum() { return engineConfig.workerMaximum; }
+bool configuredSseOption() { return engineConfig.sseOption; }
+bool configuredSse2Option() { return engineConfig.sse2Option; }
+bool configuredCompositionOff() { return engineConfig.compositionOff != 0; }
 bool saveDataCompressionEnabled() { return true; }
-void clearSaveBookkeeping() {}
-void releaseSaveBlocks() {}
+void testWorkingFolderWritable(const std::string& folder) { testDataFolderWritable(folder); }
+void clearSaveBookkeeping()
+{
+    releasePendingSaveBlocks();
+    clearMemorySlots();
+}
+void releaseSaveBlocks()
+{
+    releasePendingSaveBlocks();
+    clearMemorySlots();
+}

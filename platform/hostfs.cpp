@@ -122,6 +122,27 @@ int writeAll(int fd, const void* data, size_t size)
     return hostOk;
 }
 
+std::atomic<int64_t> writeFaultAfter{-1};
+
+// writeAll, stopped short as a full disk stops it when a write fault is armed.
+int writeAllFaulted(int fd, const void* data, size_t size)
+{
+    int64_t limit = writeFaultAfter.load();
+    if (limit < 0 || uint64_t(limit) >= size)
+        return writeAll(fd, data, size);
+    writeAll(fd, data, size_t(limit));
+    errno = ENOSPC;
+    return hostIoError;
+}
+
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 int readAllAt(int fd, uint64_t offset, void* buf, size_t size)
 {
     auto* p = static_cast<uint8_t*>(buf);
@@ -240,27 +261,6 @@ int hostWriteFile(const std::string& path, const void* data, size_t size)
     return r;
 }
 
-int hostWriteFileAtomic(const std::string& path, const void* data, size_t size)
-{
-    // A temporary file beside the target, renamed over it: readers see the old or the
-    // new file, never a part, and a link at the target is replaced, not written through.
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return errno == ENOENT ? hostNotFound : hostIoError;
-    ::fchmod(fd, 0644);
-    int r = writeAll(fd, data, size);
-    if (r == hostOk && ::fsync(fd) != 0)
-        r = hostIoError;
-    if (::close(fd) != 0)
-        r = hostIoError;
-    if (r == hostOk && ::rename(temp.c_str(), path.c_str()) != 0)
-        r = hostIoError;
-    if (r != hostOk)
-        ::unlink(temp.c_str());
-    return r;
-}
-
 int hostAppendFile(const std::string& path, const void* data, size_t size)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -271,6 +271,47 @@ int hostAppendFile(const std::string& path, const void* data, size_t size)
         r = hostIoError;
     return r;
 }
+
+int hostWriteFileAtomic(const std::string& path, const void* data, size_t size)
+{
+    const std::string folder = folderOf(path);
+    std::string temporary = path + ".tmpXXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? hostNotFound : hostIoError;
+    ::fchmod(fd, 0644);
+    int r = writeAllFaulted(fd, data, size);
+    if (r == hostOk && ::fsync(fd) != 0)
+        r = hostIoError;
+    if (::close(fd) != 0)
+        r = hostIoError;
+    if (r == hostOk && ::rename(temporary.c_str(), path.c_str()) != 0)
+        r = hostIoError;
+    if (r != hostOk) {
+        ::unlink(temporary.c_str());
+        return r;
+    }
+    // The rename itself reaches the disk only with the folder.
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return hostOk;
+}
+
+int hostCreateUniqueFile(const std::string& dir, const std::string& prefix, std::string& path)
+{
+    std::string name = hostJoin(dir, prefix + "XXXXXX");
+    int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? hostNotFound : hostIoError;
+    ::close(fd);
+    path = name;
+    return hostOk;
+}
+
+void hostfsFailWriteAfter(int64_t bytes) { writeFaultAfter = bytes; }
 
 int hostDeleteFile(const std::string& path)
 {

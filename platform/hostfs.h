@@ -50,11 +50,24 @@ int hostReadFile(const std::string& path, std::vector<uint8_t>& data, uint64_t m
 int hostReadAt(const std::string& path, uint64_t offset, void* buf, size_t size);
 
 int hostWriteFile(const std::string& path, const void* data, size_t size);   // create or replace
-// Writes a temporary file beside path and renames it over path; hostOk or an error code.
-int hostWriteFileAtomic(const std::string& path, const void* data, size_t size);
 int hostAppendFile(const std::string& path, const void* data, size_t size);  // create or append
 int hostDeleteFile(const std::string& path);                                  // hostNotFound when absent
 int hostMakeDir(const std::string& path);                                     // 0 also when it exists
+
+// Replaces path with data so that a crash, a full disk or a failed write never leaves
+// a half-written file: the bytes go to an exclusive temporary file in the same folder,
+// which is flushed to disk and renamed over path; the folder is then flushed. On any
+// failure the temporary file is removed and the old file at path is untouched.
+// hostOk, hostNotFound (no such folder) or hostIoError.
+int hostWriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+// Creates a new empty file named prefix + a unique suffix in dir, exclusively (an
+// existing file is never opened or truncated), and gives its path. hostOk or an error.
+int hostCreateUniqueFile(const std::string& dir, const std::string& prefix, std::string& path);
+
+// Write faults for tests: atomic writes fail (as a full disk does) once this many bytes
+// of the data have been written in the current call; a negative value: none fails.
+void hostfsFailWriteAfter(int64_t bytes);
 
 // Every read made through this layer goes through HostFile::readAt (hostReadFile
 // and hostReadAt included), so one place counts the reads and can make one fail.

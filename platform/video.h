@@ -26,6 +26,9 @@ bool videoHostHasDisplay();
 int videoStart(bool headless);
 // Stops it (windows must be destroyed first).
 void videoStop();
+// Whether windows made from now on ask the desktop to switch its compositor off while
+// they are shown (the engine configuration's choice; off by default).
+void videoRequestCompositorBypass(bool bypass);
 bool videoRunning();
 bool videoIsHeadless();
 // The host's text for the last failure (UTF-8), or "".

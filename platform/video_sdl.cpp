@@ -93,6 +93,13 @@ void sdlSetVideoHints()
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
+void videoRequestCompositorBypass(bool bypass)
+{
+    // Only the request is passed on; without it SDL keeps its own default.
+    if (bypass)
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "1");
+}
+
 const HostVideoDriver sdlVideoDriver = {
     .name = "sdl",
     .headless = false,

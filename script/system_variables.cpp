@@ -387,13 +387,15 @@ int machineSetText(uint32_t n, int64_t element, uint8_t, const char* text)
 }
 
 // The machine's numbers: the dropped files (14, 15) and the window values (117-120,
-// 132, 144) are the presentation's.
+// 132, 144) are the presentation's; the save folder (105, 112) and the configuration's
+// script flag (121) are persistence's.
 constexpr SystemVariableRow machineRow(uint16_t first, uint16_t last)
 {
     return {first, last, machineInteger, machineReal, machineText, machineSetInteger, machineSetReal, machineSetText};
 }
 constexpr SystemVariableRow machineRows[] = {
-    machineRow(0, 3), machineRow(5, 13), machineRow(16, 116), machineRow(121, 131), machineRow(145, 146),
+    machineRow(0, 3), machineRow(5, 13), machineRow(16, 104), machineRow(106, 111), machineRow(113, 116),
+    machineRow(122, 131), machineRow(145, 146),
 };
 
 const SystemVariableRow* rowByNumber[systemVariableLimit];

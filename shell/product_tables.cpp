@@ -4,6 +4,7 @@
 
 #include "graphics/graphics_tables.h"
 #include "input/input_tables.h"
+#include "persist/persist_tables.h"
 #include "present/present_tables.h"
 #include "script/script_tables.h"
 #include "services/services_tables.h"
@@ -18,12 +19,14 @@ int installProductTables()
         inputCommandBindings(),
         servicesCommandBindings(),
         soundCommandBindings(),
+        persistCommandBindings(),
     };
     static const SystemVariableRowSet variableRows[] = {
         scriptVariableRows(),
         presentVariableRows(),
         soundVariableRows(),
         inputVariableRows(),
+        persistVariableRows(),
     };
     if (installCommandBindings(commandLists) != 0)
         return -1;

@@ -29,6 +29,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/textconv.h"
+#include "platform/video.h"
 #include "present/present_steps.h"
 #include "resource/block_compression.h"
 #include "resource/pack_index.h"
@@ -100,16 +101,6 @@ void startSettingsProgram()
         std::fprintf(stderr, "movane: the settings program %s could not be started\n", program.c_str());
 }
 
-// The temporary-file test of the working folder.
-void testWorkingFolder()
-{
-    std::string probe = hostJoin(workingFolder, "ini" + std::to_string(unsigned(std::rand() & 0xFFFF)) + ".tmp");
-    char byte = 0;
-    workingFolderNotWritable = 0;
-    if (hostWriteFile(probe, &byte, 1) != hostOk || hostDeleteFile(probe) != hostOk)
-        workingFolderNotWritable = 1;
-}
-
 // The client size (half the desktop in both directions when the desktop is smaller
 // than the screen) and the frame buffer of that size.
 int makeFrameBuffer()
@@ -172,7 +163,8 @@ int startEngine()
     fillArgSlots();
     if (loadEngineConfiguration() != 0)
         return -1;
-    selectBlendRoutines();
+    videoRequestCompositorBypass(configuredCompositionOff());
+    selectBlendRoutines(configuredSseOption(), configuredSse2Option());
     readSystemFacts();
     if (windowsVersionCode >= 1 && windowsVersionCode <= 19) {
         showMessageBox("エラー", "Windows95/NT3.5/NT4 では起動できません。");
@@ -215,7 +207,7 @@ int startEngine()
     buildFixedGraphicsTables();
     buildFixedScriptTables();
     probeGraphicsDevice();
-    testWorkingFolder();
+    testWorkingFolderWritable(workingFolder);
     // The resource check and the common-controls set-up of other systems have no
     // counterpart here: this build always carries its resources.
     if (createWindowObjects() != 0)

@@ -7,14 +7,17 @@
 # The title folder may hold:
 #   expected.log     the debug log the run must write (UTF-8; the banner lines of the
 #                    log are left out of the comparison)
-#   expected-error   the message number of the report that must end the run (the run
-#                    must then exit with a non-zero status)
+#   expected-error   the message number of the first report of the run (the run must
+#                    then exit with a non-zero status, unless expected-exit says otherwise:
+#                    a report that is not fatal lets the title go on)
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
 #   args             extra options for movane, one line (@SRC@ stands for SOURCE_DIR)
 #   expected-stderr  lines that must each appear in the run's stderr (UTF-8)
 #   loose/           files copied beside the built title, modes kept (programs the
-#                    title starts, files it finds on disk)
+#                    title starts, files it finds on disk, save files)
+#   expected-files   lines "PATH OFFSET:HEX ...": the file PATH (relative to the title
+#                    folder) must hold the bytes HEX at each OFFSET
 #   path/            programs put first on PATH for the run (stubs of desktop tools)
 #   wait-for-log     a line the debug log must come to hold (a copy of the title that
 #                    the run started, such as a restart, writes it): waited for up to
@@ -66,7 +69,7 @@ fail() {
 if [ -f "$SRC/expected-error" ]; then
   number=$(tr -d ' \n\r' < "$SRC/expected-error")
   grep -q "message $number" "$WORK/stderr" || fail "expected message $number"
-  [ "$status" -ne 0 ] || fail "expected a non-zero exit status after message $number"
+  [ -f "$SRC/expected-exit" ] || [ "$status" -ne 0 ] || fail "expected a non-zero exit status after message $number"
 fi
 if [ -f "$SRC/expected-exit" ]; then
   want=$(tr -d ' \n\r' < "$SRC/expected-exit")
@@ -92,6 +95,19 @@ if [ -f "$SRC/expected.log" ]; then
     cat "$WORK/diff"
     fail "debug log differs"
   fi
+fi
+if [ -f "$SRC/expected-files" ]; then
+  while read -r path checks; do
+    [ -n "$path" ] || continue
+    [ -f "$WORK/title/$path" ] || fail "no file $path written"
+    for check in $checks; do
+      offset=${check%%:*}
+      hex=${check#*:}
+      count=$(( ${#hex} / 2 ))
+      got=$(od -An -tx1 -v -j "$offset" -N "$count" "$WORK/title/$path" | tr -d ' \n')
+      [ "$got" = "$hex" ] || fail "$path at $offset holds $got, expected $hex"
+    done
+  done < "$SRC/expected-files"
 fi
 if [ -f "$SRC/expected-stderr" ]; then
   while IFS= read -r line; do
