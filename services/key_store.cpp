@@ -124,7 +124,11 @@ int keyStoreNormalizePath(std::string_view scriptPath, std::string& keyPath)
     return -1;
 }
 
-int keyStoreFind(std::string_view store, std::string_view keyPath, std::string_view valueName, std::string& value)
+namespace {
+// The first line of a key that holds the named value (the default value is "@"), and
+// the value; false when the key has none.
+bool findValueLine(std::string_view store, std::string_view keyPath, std::string_view valueName, Line& found,
+                   std::string_view& value)
 {
     bool inKey = false;
     std::string_view wanted = valueName.empty() ? std::string_view("@") : valueName;
@@ -134,32 +138,34 @@ int keyStoreFind(std::string_view store, std::string_view keyPath, std::string_v
             inKey = sameKey(section, keyPath);
             continue;
         }
-        std::string_view name, v;
-        if (inKey && valueLine(l.text, name, v) && sameValueName(name, wanted)) {
-            value.assign(v);
-            return 0;
-        }
-    }
-    return -1;
-}
-
-bool keyStoreDeleteValue(std::string& store, std::string_view keyPath, std::string_view valueName)
-{
-    bool inKey = false;
-    std::string_view wanted = valueName.empty() ? std::string_view("@") : valueName;
-    for (const Line& l : splitLines(store)) {
-        std::string_view section = sectionPath(l.text);
-        if (!section.empty()) {
-            inKey = sameKey(section, keyPath);
-            continue;
-        }
-        std::string_view name, v;
-        if (inKey && valueLine(l.text, name, v) && sameValueName(name, wanted)) {
-            store.erase(l.begin, l.end - l.begin);
+        std::string_view name;
+        if (inKey && valueLine(l.text, name, value) && sameValueName(name, wanted)) {
+            found = l;
             return true;
         }
     }
     return false;
+}
+}  // namespace
+
+int keyStoreFind(std::string_view store, std::string_view keyPath, std::string_view valueName, std::string& value)
+{
+    Line line{};
+    std::string_view v;
+    if (!findValueLine(store, keyPath, valueName, line, v))
+        return -1;
+    value.assign(v);
+    return 0;
+}
+
+bool keyStoreDeleteValue(std::string& store, std::string_view keyPath, std::string_view valueName)
+{
+    Line line{};
+    std::string_view v;
+    if (!findValueLine(store, keyPath, valueName, line, v))
+        return false;
+    store.erase(line.begin, line.end - line.begin);
+    return true;
 }
 
 bool keyStoreDeleteKey(std::string& store, std::string_view keyPath)
