@@ -76,19 +76,22 @@ int32_t buttonCode(std::string_view word)
     return 0;
 }
 
+// The scanned keys' codes and names, as $hold_NAME has them.
+struct ScannedKeyName {
+    int32_t code;
+    const char* name;
+};
+constexpr ScannedKeyName scannedKeyNames[] = {
+#define MOVANE_KEY_NAME(index, code, name) {code, #name},
+    MOVANE_INPUT_KEYS(MOVANE_KEY_NAME)
+#undef MOVANE_KEY_NAME
+};
+
 // A key by the scanned keys' names (as $hold_NAME has them), then by the names and
 // codes --key takes.
 int32_t keyCodeOfName(std::string_view word)
 {
-    static constexpr struct {
-        int32_t code;
-        const char* name;
-    } names[] = {
-#define MOVANE_KEY_NAME(index, code, name) {code, #name},
-        MOVANE_INPUT_KEYS(MOVANE_KEY_NAME)
-#undef MOVANE_KEY_NAME
-    };
-    for (const auto& n : names) {
+    for (const ScannedKeyName& n : scannedKeyNames) {
         if (n.code < 8 || std::strlen(n.name) != word.size())
             continue;
         bool same = true;
@@ -170,15 +173,7 @@ std::string keyLine(int32_t code, bool down)
     static constexpr const char* buttons[] = {nullptr, "left", "right", nullptr, "middle", "x1", "x2"};
     if (code >= 1 && code <= 6 && buttons[code])
         return std::string("button ") + buttons[code] + state;
-    static constexpr struct {
-        int32_t code;
-        const char* name;
-    } names[] = {
-#define MOVANE_KEY_NAME(index, code, name) {code, #name},
-        MOVANE_INPUT_KEYS(MOVANE_KEY_NAME)
-#undef MOVANE_KEY_NAME
-    };
-    for (const auto& n : names)
+    for (const ScannedKeyName& n : scannedKeyNames)
         if (n.code == code && code >= 8)
             return std::string("key ") + n.name + state;
     return "key " + std::to_string(code) + state;
