@@ -125,12 +125,19 @@ void droppedFilesAdd(const char* hostPath)
 {
     if (!hostPath || !*hostPath)
         return;
+    std::string name;
+    if (utf8ToSjis(hostPath, name) != 0)
+        return;
+    droppedFilesAddSjis(std::move(name), hostIsDir(hostPath));
+}
+
+void droppedFilesAddSjis(std::string name, bool isFolder)
+{
+    if (name.empty())
+        return;
     if (!dropOpen)
         droppedFilesBegin();  // a host that sends no begin: every name is a drop of its own
     if (incomingDrop.size() >= size_t(droppedFileMaxCount))
-        return;
-    std::string name;
-    if (utf8ToSjis(hostPath, name) != 0)
         return;
     bool endsWithSeparator = false;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -142,7 +149,7 @@ void droppedFilesAdd(const char* hostPath)
             endsWithSeparator = true;
         }
     }
-    if (hostIsDir(hostPath) && !endsWithSeparator)
+    if (isFolder && !endsWithSeparator)
         name += '\\';
     if (name.size() > size_t(droppedFileMaxLength))
         return;

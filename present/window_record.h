@@ -120,4 +120,7 @@ void clearDroppedFiles();
 // Window-procedure side: a drop begins, a host path (UTF-8) arrives, the drop ends.
 void droppedFilesBegin();
 void droppedFilesAdd(const char* hostPathUtf8);
+// The same for a name already in CP932 whose kind the caller knows (a folder
+// listing): no second conversion and no file-system query per name.
+void droppedFilesAddSjis(std::string sjisPath, bool isFolder);
 void droppedFilesEnd();

@@ -74,7 +74,9 @@ int listFolderIntoFileList(const std::string& folder, const char* extension, boo
     std::vector<HostNameEntry> entries;
     if (hostListNames(folder, entries) != hostOk)
         return -1;
-    std::string tail = std::string(".") + extension, sjisName;
+    std::string tail = std::string(".") + extension, sjisName, sjisFolder;
+    if (utf8ToSjis(hostJoin(folder, ""), sjisFolder) != 0)
+        return -1;  // the scripts could not name anything inside it
     bool everyFile = extension[0] == 0;
     std::lock_guard<std::recursive_mutex> hold(engineLock);
     droppedFilesBegin();
@@ -88,7 +90,7 @@ int listFolderIntoFileList(const std::string& folder, const char* extension, boo
             showMessageBox(nullptr, "リストが %d 個に達しました. 取得を中断します。", {folderListLimit});
             break;
         }
-        droppedFilesAdd(hostJoin(folder, e.hostName).c_str());
+        droppedFilesAddSjis(sjisFolder + sjisName, e.isDir);
         ++listed;
     }
     droppedFilesEnd();
