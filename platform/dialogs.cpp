@@ -69,6 +69,12 @@ bool dialogNextAnswer(std::string& word)
     return true;
 }
 
+bool dialogAnswerWaiting()
+{
+    std::lock_guard<std::mutex> hold(answersLock);
+    return !answers.empty();
+}
+
 int showChoiceBox(const char* caption, const char* text, ChoiceButtons buttons, int defaultButton, ChoiceIcon icon)
 {
     int kind = int(buttons);

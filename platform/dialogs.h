@@ -14,6 +14,8 @@
 void dialogAnswersSet(const std::vector<std::string>& words);
 // The next word, or false when none is left.
 bool dialogNextAnswer(std::string& word);
+// Whether a word given in advance is left (the next box takes it without showing).
+bool dialogAnswerWaiting();
 
 enum class ChoiceButtons { ok, okCancel, yesNo, yesNoCancel };
 enum class ChoiceIcon { none, information, warning, error };

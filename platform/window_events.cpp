@@ -68,6 +68,20 @@ void translate(const SDL_Event& sdl)
         e.kind = HostEventKind::keyDown;
         e.windowId = sdl.key.windowID;
         e.a = hostVirtualKeyOf(sdl.key.keysym.sym);
+        e.b = (sdl.key.keysym.mod & KMOD_CTRL) != 0 ? 1 : 0;
+        deliver(e);
+        return;
+    case SDL_TEXTINPUT:
+        e.kind = HostEventKind::textInput;
+        e.windowId = sdl.text.windowID;
+        e.text = sdl.text.text;
+        deliver(e);
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+        e.kind = HostEventKind::pointerDown;
+        e.windowId = sdl.button.windowID;
+        e.a = sdl.button.x;
+        e.b = sdl.button.y;
         deliver(e);
         return;
     default:

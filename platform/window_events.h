@@ -21,9 +21,11 @@ enum class HostEventKind : uint8_t {
     dropBegin,     // a drop of files starts: the previous list is replaced
     dropFile,      // text: a dropped path (UTF-8)
     dropComplete,
-    keyDown,       // a: the key's Windows virtual-key code (0 when it has none)
+    keyDown,       // a: the key's Windows virtual-key code (0 when it has none); b: 1 with Ctrl
     titleDoubleClick,  // a double-click on the caption (not reported by SDL)
     closeMessage,  // the engine's own request to close a window, without asking
+    textInput,     // text: typed text (UTF-8), while the host's text input is on
+    pointerDown,   // a, b: where a pointer button went down, in client coordinates
 };
 
 struct HostEvent {

@@ -34,6 +34,8 @@ void showMainWindowAtStart();    // first frame, when the configuration asks
 // clock it advances the clock by one frame period instead of sleeping.
 int paceFrame();
 void updateMenuStrip();
+// The edit box's step (present/edit_box.h): drawn over window 0's composed picture.
+void updateEditBox();
 int presentWindows();            // nonzero: end the frame loop
 void afterPresent();
 // Shows the popup menu a script asked for during the frame (modal), built from the

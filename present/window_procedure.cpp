@@ -6,8 +6,10 @@
 #include "platform/textconv.h"
 #include "platform/window.h"
 #include "present/display_geometry.h"
+#include "present/edit_box.h"
 #include "present/frame_pacing.h"
 #include "present/main_window.h"
+#include "present/menu_popup_run.h"
 #include "present/present_settings.h"
 #include "present/presenter.h"
 #include "present/window_record.h"
@@ -263,7 +265,22 @@ void handleWindowEvent(const HostEvent& e)
     case HostEventKind::dropBegin: droppedFilesBegin(); break;
     case HostEventKind::dropFile: droppedFilesAdd(e.text); break;
     case HostEventKind::dropComplete: droppedFilesEnd(); break;
-    case HostEventKind::keyDown: windowScriptValues.lastKeyCode = e.a; break;
+    case HostEventKind::keyDown:
+        windowScriptValues.lastKeyCode = e.a;
+        if (w.number == 0)
+            editBoxKey(e.a, e.b != 0);
+        break;
+    case HostEventKind::textInput:
+        if (w.number == 0)
+            editBoxTyped(e.text);
+        break;
+    case HostEventKind::pointerDown:
+        if (w.number == 0 && editBoxIsOpen()) {
+            int32_t x = e.a, y = e.b;
+            windowClientToPicture(w, x, y);
+            editBoxPointerDown(x, y);
+        }
+        break;
     case HostEventKind::titleDoubleClick:
         if (presentSettings.titleBarDoubleClick && !displayGeometry.maximized)
             windowScriptValues.doubleClickRequest = w.number + 1;

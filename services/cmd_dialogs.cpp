@@ -6,6 +6,7 @@
 #include "formats/sjis.h"
 #include "platform/dialogs.h"
 #include "platform/textconv.h"
+#include "present/text_dialog.h"
 #include "script/arguments.h"
 #include "services/services_commands.h"
 
@@ -32,16 +33,32 @@ std::string cutAt(const std::string& sjis, size_t limit)
     return sjis.substr(0, keep);
 }
 
-int inputDialog(const std::string& caption, const std::string& text)
+// The input dialog: drawn by the engine when window 0 can show it and no answer was
+// given in advance; else the host's dialog or the answer.
+std::string askInput(const std::string& caption, const std::string& text, size_t limit)
 {
-    std::string answer = askInputText(caption.c_str(), text.c_str(), sjisToUtf8Lossy(argText(argInitial)).c_str());
     std::string sjis;
+    if (!dialogAnswerWaiting() && textDialogAvailable()) {
+        TextDialogRequest request;
+        request.caption = argText(argCaption);
+        request.message = argText(argText2);
+        request.initial = argText(argInitial);
+        request.maxBytes = limit;
+        if (runTextDialog(request, sjis) >= 0)
+            return sjis;
+    }
+    std::string answer = askInputText(caption.c_str(), text.c_str(), sjisToUtf8Lossy(argText(argInitial)).c_str());
     if (utf8ToSjis(answer, sjis) != 0)
         sjis.clear();
+    return sjis;
+}
+
+int inputDialog(const std::string& caption, const std::string& text)
+{
     size_t limit = inputTextCapacity - 1;
     if (argInteger(argMaxLength) > 0 && size_t(argInteger(argMaxLength)) < limit)
         limit = size_t(argInteger(argMaxLength));
-    sjis = cutAt(sjis, limit);
+    std::string sjis = cutAt(askInput(caption, text, limit), limit);
     if (storeResult(argInput, sjis.c_str()) != 0 && stopFlag.load())
         return -1;
     return storeResult(argButton, 1) != 0 && stopFlag.load() ? -1 : 0;

@@ -16,7 +16,9 @@
 #include "platform/process.h"
 #include "platform/textconv.h"
 #include "platform/window.h"
+#include "present/edit_box.h"
 #include "present/present_settings.h"
+#include "present/text_dialog.h"
 #include "present/window_record.h"
 #include "resource/file_request.h"
 #include "script/arguments.h"
@@ -29,13 +31,13 @@
 namespace {
 constexpr int argResult = argOf(slotSystem, "result"), argInt1 = argOf(slotSystem, "int1"),
               argInt2 = argOf(slotSystem, "int2"), argInt3 = argOf(slotSystem, "int3"),
+              argInt4 = argOf(slotSystem, "int4"),
               argText1 = argOf(slotSystem, "text1"), argText2 = argOf(slotSystem, "text2");
 
 // The edit dialog's text kept by its last OK.
 std::string editDialogText;
-// The one-line edit box: its text while it exists.
-bool editBoxOpen = false;
-std::string editBoxText;
+constexpr size_t editDialogCharLimit = 256;
+constexpr size_t editBoxReadChars = 260;
 
 int storeUtf8(int id, const std::string& utf8)
 {
@@ -264,36 +266,48 @@ int systemOpenBrowser()
 int systemEditBox(int number)
 {
     switch (number) {
-    case 10102: editBoxOpen = true; editBoxText.clear(); break;
-    case 10103: editBoxOpen = false; editBoxText.clear(); break;
-    case 10104:
-        if (editBoxOpen)
-            editBoxText = argText(argText1);
+    case 10102:
+        // An edit control's window text is what it holds.
+        editBoxOpen(argText(argText1), int32_t(argInteger(argInt1)), int32_t(argInteger(argInt2)),
+                    int32_t(argInteger(argInt3)), int32_t(argInteger(argInt4)));
         break;
-    case 10105: {
-        // Up to 260 characters.
-        std::string text;
-        size_t chars = 0;
-        for (size_t i = 0; i < editBoxText.size() && chars < 260; ++chars) {
-            size_t n = sjisCharLength(editBoxText.data(), i, editBoxText.size());
-            text.append(editBoxText, i, n);
-            i += n;
-        }
-        return storeResult(argResult, text.c_str());
-    }
-    default: break;  // focus: the box has no host window of its own
+    case 10103: editBoxClose(); break;
+    case 10104: editBoxSetText(argText(argText1)); break;
+    case 10105: return storeResult(argResult, editBoxText(editBoxReadChars).c_str());
+    case 20005: editBoxFocus(true); break;
+    case 20006: editBoxFocus(false); break;
+    default: break;
     }
     return 0;
 }
 
-int systemEditDialog()
+namespace {
+// The edit dialog: drawn by the engine when window 0 can show it and no answer was
+// given in advance; else the host's dialog or the answer. 1 OK (sjis set), 0 Cancel.
+int askEditDialog(std::string& sjis)
 {
+    if (!dialogAnswerWaiting() && textDialogAvailable()) {
+        TextDialogRequest request;
+        request.caption = "編集";
+        request.initial = argText(argText1);
+        request.maxChars = editDialogCharLimit;
+        request.withCancel = true;
+        return runTextDialog(request, sjis);
+    }
     std::string answer;
     if (askTextOkCancel(engineToHost("編集").c_str(), "", engineToHost(argText(argText1)).c_str(), answer) == 0)
-        return storeResult(argResult, 0);
-    std::string sjis;
+        return 0;
     if (utf8ToSjis(answer, sjis) != 0)
         sjis.clear();
+    return 1;
+}
+}  // namespace
+
+int systemEditDialog()
+{
+    std::string sjis;
+    if (askEditDialog(sjis) == 0)
+        return storeResult(argResult, 0);
     // Kept up to 4096 bytes with the end: a cut never splits a character.
     size_t keep = 0;
     while (keep < sjis.size()) {

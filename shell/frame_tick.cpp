@@ -50,6 +50,7 @@ int frameTick()
     skipThisFrame = paceFrame() != 0;
     soundFrameStep();
     checkEmoteRedraw();
+    updateEditBox();
     updateMenuStrip();
     if (drawing) {
         if (presentWindows() != 0)
