@@ -51,7 +51,7 @@ bool gpuDrawingSelected() { return false; }
 
 // Frame timing is measured by the pacing step itself.
 void beginFrame() {}
-bool closeConfirmationOpen() { return closeConfirmationShowing.load() != 0; }
+bool closeConfirmationOpen() { return closeConfirmationShowing.load() != 0 || scriptDialogsOpen.load() > 0; }
 int composeWindows()
 {
     if (composeAllWindows() < 0)

@@ -27,7 +27,7 @@ bool gpuDrawingSelected();
 // --- every frame
 void beginFrame();               // clears the per-frame timing value
 void pressScriptedKeys(uint64_t frame);  // the --key presses of this frame reach window 0
-bool closeConfirmationOpen();    // the close-confirmation box is open
+bool closeConfirmationOpen();    // the close confirmation or a script's dialog is open
 int composeWindows();            // nonzero: end the frame loop
 void showMainWindowAtStart();    // first frame, when the configuration asks
 // Paces the frame; returns 1 when the next frame is to be skipped. Under the virtual

@@ -17,6 +17,16 @@
 std::atomic<uint8_t> closeConfirmationShowing{0};
 CloseConfirmation closeConfirmation = askCloseConfirmation;
 void (*showPointerForDialog)() = nullptr;
+std::atomic<int> scriptDialogsOpen{0};
+
+ScriptDialogScope::ScriptDialogScope()
+{
+    scriptDialogsOpen.fetch_add(1);
+    if (showPointerForDialog)
+        showPointerForDialog();
+}
+
+ScriptDialogScope::~ScriptDialogScope() { scriptDialogsOpen.fetch_sub(1); }
 
 namespace {
 

@@ -24,6 +24,17 @@ void handleWindowEvent(const HostEvent& event);
 // directly; the input subsystem fills it so that its cursor state follows.
 extern void (*showPointerForDialog)();
 
+// How many of the scripts' message boxes and dialogs are open. While one is, the main
+// loop composes no frame (in script-thread titles boxes open on the script thread while
+// the main thread goes on); the pointer is shown for each.
+extern std::atomic<int> scriptDialogsOpen;
+struct ScriptDialogScope {
+    ScriptDialogScope();
+    ~ScriptDialogScope();
+    ScriptDialogScope(const ScriptDialogScope&) = delete;
+    ScriptDialogScope& operator=(const ScriptDialogScope&) = delete;
+};
+
 // The command message of window `number` (a menu item was chosen): the low word of the
 // parameter becomes the last menu command identifier. 30001 is the window-size reset
 // of the main window's system menu.

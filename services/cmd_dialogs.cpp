@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/textconv.h"
 #include "present/text_dialog.h"
+#include "present/window_procedure.h"
 #include "script/arguments.h"
 #include "services/services_commands.h"
 
@@ -71,6 +72,7 @@ int cmdMessageBox()
         return -1;
     if (argGiven(argSkip))
         return 0;
+    ScriptDialogScope modal;
     std::string caption = sjisToUtf8Lossy(argText(argCaption));
     std::string text = sjisToUtf8Lossy(argText(argText2));
     if (argGiven(argInputBox))

@@ -19,6 +19,7 @@
 #include "present/edit_box.h"
 #include "present/present_settings.h"
 #include "present/text_dialog.h"
+#include "present/window_procedure.h"
 #include "present/window_record.h"
 #include "resource/file_request.h"
 #include "script/arguments.h"
@@ -187,6 +188,7 @@ int systemStringLengths()
 
 int systemSaveDialog(bool png)
 {
+    ScriptDialogScope modal;
     std::string path;
     if (askSavePath(engineToHost("保存する場所を指定してください。").c_str(), engineToHost(argText(argText1)).c_str(),
                     png ? "PNG File(*.png)" : "BMP File(*.bmp)", png ? "*.png" : "*.bmp", path) != 0)
@@ -196,6 +198,7 @@ int systemSaveDialog(bool png)
 
 int systemFolderDialog()
 {
+    ScriptDialogScope modal;
     std::string path;
     if (askFolder(engineToHost(argText(argText2)).c_str(), engineToHost(argText(argText1)).c_str(), path) != 0)
         path.clear();
@@ -286,6 +289,7 @@ namespace {
 // given in advance; else the host's dialog or the answer. 1 OK (sjis set), 0 Cancel.
 int askEditDialog(std::string& sjis)
 {
+    ScriptDialogScope modal;
     if (!dialogAnswerWaiting() && textDialogAvailable()) {
         TextDialogRequest request;
         request.caption = "編集";
