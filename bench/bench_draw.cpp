@@ -23,6 +23,7 @@
 #include <random>
 
 #include "bench/ratio_report.h"
+#include "graphics/blend_kernels.h"
 #include "graphics/draw_operations.h"
 #include "present/worker_pool.h"
 
@@ -303,4 +304,8 @@ void printRatios(const BenchTimes& t)
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarksWithRatios(argc, argv, printRatios); }
+int main(int argc, char** argv)
+{
+    chooseBlendKernels();  // the primitive set the engine selects at start-up
+    return runBenchmarksWithRatios(argc, argv, printRatios);
+}

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/blend_kernels.h"
 #include "graphics/draw_operations.h"
 
@@ -106,15 +110,32 @@ int copyRectangle(const PixelBuffer& from, const PixelRect& rect, PixelBuffer& o
 
 void filterBrightness(PixelBuffer& p, int32_t level)
 {
+    // clamp(c + add, 0, 255) on blue, green and red is a saturating add or subtract.
     int32_t add = level - 128;
+    uint8_t amount = uint8_t(std::min(std::abs(add), 255));
+    uint32_t* px = reinterpret_cast<uint32_t*>(p.bytes);
+    size_t n = pixelCount(p), i = 0;
+#if defined(__SSE2__)
+    const __m128i step = _mm_set1_epi32(int32_t(uint32_t(amount) * 0x010101u));
+    if (add >= 0)
+        for (; i + 4 <= n; i += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_adds_epu8(v, step));
+        }
+    else
+        for (; i + 4 <= n; i += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_subs_epu8(v, step));
+        }
+#endif
     uint8_t table[256];
     for (int c = 0; c < 256; ++c)
         table[c] = uint8_t(std::clamp(c + add, 0, 255));
     uint8_t* b = bytesOf(p);
-    for (size_t i = 0, n = pixelCount(p) * 4; i < n; i += 4) {
-        b[i] = table[b[i]];
-        b[i + 1] = table[b[i + 1]];
-        b[i + 2] = table[b[i + 2]];
+    for (size_t k = i * 4, end = n * 4; k < end; k += 4) {
+        b[k] = table[b[k]];
+        b[k + 1] = table[b[k + 1]];
+        b[k + 2] = table[b[k + 2]];
     }
 }
 
@@ -136,18 +157,45 @@ void filterNegative(PixelBuffer& p)
         px[i] ^= 0x00FFFFFFu;
 }
 
+// Sepia: lum = 117 b + 601 g + 306 r, then each channel (1024 lum + offset) / 2^20
+// rounded towards zero and clamped to 0..255. The offsets are 1024 k + e with 0 <= e
+// < 1024, so the quotient is (lum + k) >> 10 exactly, and negative ones clamp to 0
+// either way: blue -46347025 = 1024 (-45261) + 239, green -287585 = 1024 (-281) + 159,
+// red 18748416 = 1024 (18309).
 void filterSepia(PixelBuffer& p)
 {
-    uint8_t* b = bytesOf(p);
-    for (size_t i = 0, n = pixelCount(p) * 4; i < n; i += 4) {
-        int64_t lum = 117 * int64_t(b[i]) + 601 * int64_t(b[i + 1]) + 306 * int64_t(b[i + 2]);
-        // Divisions round towards zero (C's integer division).
-        int64_t blue = (1024 * lum - 46347025) / (1 << 20);
-        int64_t green = (1024 * lum - 287585) / (1 << 20);
-        int64_t red = (1024 * lum + 18748416) / (1 << 20);
-        b[i] = uint8_t(std::clamp<int64_t>(blue, 0, 255));
-        b[i + 1] = uint8_t(std::clamp<int64_t>(green, 0, 255));
-        b[i + 2] = uint8_t(std::clamp<int64_t>(red, 0, 255));
+    uint32_t* px = reinterpret_cast<uint32_t*>(p.bytes);
+    size_t n = pixelCount(p), i = 0;
+#if defined(__SSE2__)
+    const __m128i lowByte = _mm_set1_epi32(0xFF), secondByte = _mm_set1_epi32(0xFF00);
+    const __m128i blueGreenWeights = _mm_set1_epi32(117 | (601 << 16)), redWeight = _mm_set1_epi32(306);
+    const __m128i blueOffset = _mm_set1_epi32(-45261), greenOffset = _mm_set1_epi32(-281),
+                  redOffset = _mm_set1_epi32(18309), alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+        // Blue and green side by side in 16-bit halves, red alone: two multiply-adds.
+        __m128i blueGreen = _mm_or_si128(_mm_and_si128(v, lowByte), _mm_slli_epi32(_mm_and_si128(v, secondByte), 8));
+        __m128i red = _mm_and_si128(_mm_srli_epi32(v, 16), lowByte);
+        __m128i lum = _mm_add_epi32(_mm_madd_epi16(blueGreen, blueGreenWeights), _mm_madd_epi16(red, redWeight));
+        __m128i blue = _mm_srai_epi32(_mm_add_epi32(lum, blueOffset), 10);
+        __m128i green = _mm_srai_epi32(_mm_add_epi32(lum, greenOffset), 10);
+        __m128i redOut = _mm_srai_epi32(_mm_add_epi32(lum, redOffset), 10);
+        // Saturating packs clamp to 0..255: [b0..b3 g0..g3 r0..r3 0 0 0 0].
+        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(blue, green), _mm_packs_epi32(redOut, zero));
+        __m128i blueGreenPairs = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 4));
+        __m128i redZero = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), zero);
+        __m128i out = _mm_or_si128(_mm_unpacklo_epi16(blueGreenPairs, redZero), _mm_and_si128(v, alphaMask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), out);
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t v = px[i];
+        int32_t lum = 117 * int32_t(v & 0xFF) + 601 * int32_t((v >> 8) & 0xFF) + 306 * int32_t((v >> 16) & 0xFF);
+        uint32_t blue = uint32_t(std::clamp((lum - 45261) >> 10, 0, 255));
+        uint32_t green = uint32_t(std::clamp((lum - 281) >> 10, 0, 255));
+        uint32_t red = uint32_t(std::clamp((lum + 18309) >> 10, 0, 255));
+        px[i] = (v & 0xFF000000u) | (red << 16) | (green << 8) | blue;
     }
 }
 

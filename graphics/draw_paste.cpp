@@ -2,7 +2,12 @@
 // clipped like a layer in the compositor: the source's rectangle at (x, y) cut to the
 // destination's picture.
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/draw_operations.h"
 
@@ -49,6 +54,19 @@ void pasteWith(const PixelBuffer& src, PixelBuffer& dest, int64_t x, int64_t y, 
 
 }  // namespace
 
+namespace {
+// floor(n / a) for n < 2^16 and a in 1..255 as (n * m) >> 32 with m = 2^32 / a + 1: the
+// product overshoots n / a by less than 2^-16, never enough to reach the next integer.
+constexpr std::array<uint64_t, 256> reciprocals = [] {
+    std::array<uint64_t, 256> r{};
+    for (uint64_t a = 1; a < 256; ++a)
+        r[a] = (uint64_t(1) << 32) / a + 1;
+    return r;
+}();
+// trunc(x / 255) for 0 <= x <= 255 * 255.
+inline uint32_t divide255(uint32_t x) { return (x * 0x8081u) >> 23; }
+}  // namespace
+
 uint32_t pastePixel(uint32_t s, uint32_t d, int32_t opacity)
 {
     if (opacity <= 0)
@@ -63,12 +81,16 @@ uint32_t pastePixel(uint32_t s, uint32_t d, int32_t opacity)
     int64_t A;
     int64_t colour[3];
     if (opacity >= 256) {
-        A = dA + sA - mul255(dA, sA);
-        int64_t q = ratio256(A, sA);
+        // A = dA + sA - M(dA, sA) lies in sA..255, so Q = floor(256 sA / A) is at most 256
+        // and every colour stays between the two it mixes: 32-bit arithmetic suffices.
+        uint32_t a = uint32_t(dA + sA) - divide255(uint32_t(dA * sA));
+        int32_t q = int32_t((uint64_t(256 * sA) * reciprocals[a]) >> 32);
+        uint32_t out = a << 24;
         for (int b = 0; b < 3; ++b) {
-            int64_t c = byteOf(d, b);
-            colour[b] = c + floorDiv((byteOf(s, b) - c) * q, 256);
+            int32_t c = int32_t((d >> (8 * b)) & 0xFF), t = int32_t((s >> (8 * b)) & 0xFF);
+            out |= uint32_t(c + (((t - c) * q) >> 8)) << (8 * b);  // >> 8 of a signed product: floor
         }
+        return out;
     } else {
         const int64_t O = opacity;
         A = (dA - floorDiv(O * (mul255(dA, sA) - sA) + 255, 256)) % 256;
@@ -101,11 +123,68 @@ uint32_t pastePixelFolded(uint32_t s, uint32_t d, int32_t opacity, int32_t destO
     return uint32_t(colour[0] & 0xFF) | uint32_t(colour[1] & 0xFF) << 8 | uint32_t(colour[2] & 0xFF) << 16 | uint32_t(A & 0xFF) << 24;
 }
 
+namespace {
+// A row pasted at full opacity. Per pixel: A = dA + sA - M(dA, sA), Q = floor(256 sA / A)
+// (0 when A is 0), colour c + floor((t - c) Q / 256) = floor((c (256 - Q) + t Q) / 256)
+// with Q in 0..256, so 16-bit lanes hold every product; the quotient is exact in single
+// precision (a fraction of a quotient of bytes lies at least 1/255 from an integer).
+// Clear and opaque source pixels need no case of their own: Q is 0 or 256 there.
+void pasteRowFull(const uint32_t* src, uint32_t* dest, int64_t count)
+{
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), full = _mm_set1_epi16(256);
+    const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF), alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        // Sprites are mostly runs of clear or opaque pixels: those leave or replace.
+        int alphaBits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero)));
+        if (alphaBits == 0xF)
+            continue;
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask))) == 0xF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), s);
+            continue;
+        }
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+        __m128i sA = _mm_srli_epi32(s, 24), dA = _mm_srli_epi32(d, 24);
+        __m128i product = _mm_madd_epi16(sA, dA);  // both below 2^15: one 16-bit product per lane
+        __m128i m = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(product, _mm_srli_epi32(product, 8)), one), 8);
+        __m128i a = _mm_sub_epi32(_mm_add_epi32(dA, sA), m);
+        __m128i divisor = _mm_or_si128(a, _mm_and_si128(_mm_cmpeq_epi32(a, zero), one));
+        __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_slli_epi32(sA, 8)), _mm_cvtepi32_ps(divisor)));
+        __m128i q16 = _mm_or_si128(q, _mm_slli_epi32(q, 16));  // Q in both halves of its pixel's lane
+        __m128i qLow = _mm_unpacklo_epi32(q16, q16), qHigh = _mm_unpackhi_epi32(q16, q16);
+        __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, qLow)),
+                                                   _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), qLow)),
+                                     8);
+        __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, qHigh)),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), qHigh)),
+                                      8);
+        __m128i colour = _mm_and_si128(_mm_packus_epi16(low, high), colourMask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_or_si128(colour, _mm_slli_epi32(a, 24)));
+    }
+#endif
+    for (; i < count; ++i)
+        dest[i] = pastePixel(src[i], dest[i], 256);
+}
+}  // namespace
+
 void pasteOver(const PixelBuffer& src, PixelBuffer& dest, int64_t x, int64_t y, int32_t opacity)
 {
     if (opacity <= 0)
         return;
-    pasteWith(src, dest, x, y, [opacity](uint32_t s, uint32_t d) { return pastePixel(s, d, opacity); });
+    if (opacity < 256) {
+        pasteWith(src, dest, x, y, [opacity](uint32_t s, uint32_t d) { return pastePixel(s, d, opacity); });
+        return;
+    }
+    if (!src.bytes || !dest.bytes)
+        return;
+    PixelRect area = overlap(src, dest, x, y);
+    if (rectIsEmpty(area))
+        return;
+    for (int64_t ty = area.top; ty <= area.bottom; ++ty)
+        pasteRowFull(src.row(int32_t(ty - y)) + (area.left - x), dest.row(int32_t(ty)) + area.left,
+                     area.right - area.left + 1);
 }
 
 void pasteOverFolded(const PixelBuffer& src, PixelBuffer& dest, int64_t x, int64_t y, int32_t opacity, int32_t destOpacity)

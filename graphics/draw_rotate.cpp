@@ -42,19 +42,20 @@ void rightAngle(const PixelBuffer& src, PixelBuffer& out, int32_t quarter, int f
 inline int64_t floorShift16(int64_t v) { return v >> 16; }  // arithmetic: towards minus infinity
 inline int64_t truncShift16(int64_t v) { return v >= 0 ? v >> 16 : -((-v) >> 16); }
 
+// Per byte: a + floor((b - a) w / 256) = floor((a (256 - w) + b w) / 256) for w in
+// 0..255, so two bytes at a time fit in one word (each sum stays below 65,536).
+inline uint32_t mix(uint32_t a, uint32_t b, uint32_t w)
+{
+    uint32_t keep = 256 - w;
+    uint32_t evenBytes = (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    uint32_t oddBytes = ((((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    return evenBytes | (oddBytes << 8);
+}
+
+// Across (fx) on both rows, then down (fy).
 inline uint32_t bilinearSample(uint32_t s00, uint32_t s10, uint32_t s01, uint32_t s11, int32_t fx, int32_t fy)
 {
-    auto fl = [](int32_t v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); };
-    uint32_t result = 0;
-    for (int b = 0; b < 32; b += 8) {
-        int32_t a00 = int32_t((s00 >> b) & 0xFF), a10 = int32_t((s10 >> b) & 0xFF);
-        int32_t a01 = int32_t((s01 >> b) & 0xFF), a11 = int32_t((s11 >> b) & 0xFF);
-        int32_t top = a00 + fl((a10 - a00) * fx);
-        int32_t bottom = a01 + fl((a11 - a01) * fx);
-        int32_t v = top + fl((bottom - top) * fy);
-        result |= uint32_t(v & 0xFF) << b;
-    }
-    return result;
+    return mix(mix(s00, s10, uint32_t(fx)), mix(s01, s11, uint32_t(fx)), uint32_t(fy));
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "present/worker_pool.h"
 
 namespace {
@@ -138,26 +142,97 @@ void scaleNearestRows(const ScaleJob& job, int32_t firstRow, int32_t endRow)
     }
 }
 
+namespace {
+// One source row blended across: out[x] = blend(in[c], in[min(c + 1, last)], w) with c
+// and w the target column's source column and weight.
+void blendAcross(const uint32_t* in, int32_t lastColumn, const int32_t* columns, const uint8_t* weights, uint32_t* out,
+                 int32_t width)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // Two target pixels per step, in 16-bit lanes: a x (256 - w) + b x w stays below
+    // 65,536, so the sums and the shift match the scalar blend byte for byte. Columns
+    // only grow: the step stops where a right neighbour would lie past the row.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    for (; x + 2 <= width && columns[x + 1] < lastColumn; x += 2) {
+        __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + columns[x]));
+        __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + columns[x + 1]));
+        // a0 a1 b0 b1: the left pixels, then their right neighbours.
+        __m128i pairs = _mm_shuffle_epi32(_mm_unpacklo_epi64(first, second), _MM_SHUFFLE(3, 1, 2, 0));
+        __m128i left = _mm_unpacklo_epi8(pairs, zero), right = _mm_unpackhi_epi8(pairs, zero);
+        __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(weights[x])), _mm_set1_epi16(int16_t(weights[x + 1])));
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(full, w)), _mm_mullo_epi16(right, w));
+        __m128i blended = _mm_srli_epi16(sum, 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(blended, blended));
+    }
+#endif
+    for (; x < width; ++x) {
+        int32_t c = columns[x];
+        out[x] = blend(in[c], in[std::min(c + 1, lastColumn)], weights[x]);
+    }
+}
+
+// Two rows blended across, blended down: out[x] = blend(upper[x], lower[x], w).
+void blendDown(const uint32_t* upper, const uint32_t* lower, uint32_t w, uint32_t* out, int32_t width)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i down = _mm_set1_epi16(int16_t(w)), keep = _mm_set1_epi16(int16_t(256 - w));
+    for (; x + 4 <= width; x += 4) {
+        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + x));
+        __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + x));
+        __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(u, zero), keep),
+                                                   _mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), down)),
+                                     8);
+        __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(u, zero), keep),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), down)),
+                                      8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = blend(upper[x], lower[x], w);
+}
+}  // namespace
+
 void scaleBilinearRows(const ScaleJob& job, int32_t firstRow, int32_t endRow)
 {
     const PixelBuffer& s = *job.source;
     PixelBuffer& t = *job.target;
     const int32_t lastColumn = s.width - 1;
     const int32_t lastRow = s.height - 1;
+    // Source rows blended across, kept while the next target rows read them again (two
+    // or three target rows share a pair when enlarging). Each thread keeps its own.
+    thread_local std::vector<uint32_t> across;
+    const size_t width = size_t(t.width);
+    if (across.size() < 2 * width)
+        across.resize(2 * width);
+    uint32_t* upperAcross = across.data();
+    uint32_t* lowerAcross = upperAcross + width;
+    int32_t upperOf = -1, lowerOf = -1;  // the source rows they hold
     for (int32_t y = firstRow; y < endRow; ++y) {
-        int32_t sy = job.rows[y];
-        const uint32_t* upper = s.row(sy);
-        const uint32_t* lower = s.row(std::min(sy + 1, lastRow));
+        int32_t sy = job.rows[y], ny = std::min(sy + 1, lastRow);
         uint32_t wy = job.rowWeights[y];
         uint32_t* out = t.row(y);
-        for (int32_t x = 0; x < t.width; ++x) {
-            int32_t sx = job.columns[x];
-            int32_t sx1 = std::min(sx + 1, lastColumn);
-            uint32_t wx = job.columnWeights[x];
-            uint32_t top = blend(upper[sx], upper[sx1], wx);
-            uint32_t bottom = blend(lower[sx], lower[sx1], wx);
-            out[x] = blend(top, bottom, wy);
+        if (upperOf != sy) {
+            if (lowerOf == sy) {
+                std::swap(upperAcross, lowerAcross);
+                std::swap(upperOf, lowerOf);
+            } else {
+                blendAcross(s.row(sy), lastColumn, job.columns, job.columnWeights, upperAcross, t.width);
+                upperOf = sy;
+            }
         }
+        if (wy == 0) {
+            std::copy(upperAcross, upperAcross + width, out);  // blend(a, b, 0) is a
+            continue;
+        }
+        if (lowerOf != ny) {
+            blendAcross(s.row(ny), lastColumn, job.columns, job.columnWeights, lowerAcross, t.width);
+            lowerOf = ny;
+        }
+        blendDown(upperAcross, lowerAcross, wy, out, t.width);
     }
 }
 

@@ -30,6 +30,19 @@ TEST(DrawFilters, BrightnessAtItsBoundaries)
         filterBrightness(p.buf, c.level);
         EXPECT_EQ(p.at(1, 0), drawPixel(c.out, c.out, c.out, 33)) << c.level << " " << c.in;
     }
+    // A picture wide enough for the vector path: each byte clamped on its own, alpha kept.
+    for (int level : {0, 1, 100, 127, 128, 129, 200, 255, 256, 400, -50}) {
+        auto colour = [](int x, int y) { return drawPixel((x * 5) & 255, (x * 11 + y) & 255, (255 - x * 3) & 255, x * 4 & 255); };
+        TestPicture p(67, 2, colour);
+        filterBrightness(p.buf, level);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 67; ++x) {
+                uint32_t in = colour(x, y), out = in & 0xFF000000u;
+                for (int k = 0; k < 3; ++k)
+                    out |= uint32_t(std::clamp(int((in >> (8 * k)) & 0xFF) + level - 128, 0, 255)) << (8 * k);
+                ASSERT_EQ(p.at(x, y), out) << level << " at " << x;
+            }
+    }
 }
 
 TEST(DrawFilters, ThresholdComparesTheSumWithThreeTimesTheLevel)
@@ -47,14 +60,21 @@ TEST(DrawFilters, ThresholdComparesTheSumWithThreeTimesTheLevel)
 
 TEST(DrawFilters, SepiaFollowsTheLuminanceFormula)
 {
+    // Every pixel of a picture wide enough for the vector path and its tail, with the
+    // formula's divisions (rounding towards zero) done the long way.
+    auto clampByte = [](int64_t x) { return int(std::clamp<int64_t>(x, 0, 255)); };
     for (int v : {0, 1, 45, 46, 128, 200, 255}) {
-        TestPicture p(1, 1, [&](int, int) { return drawPixel(v, 255 - v, v / 2, 200); });
+        TestPicture p(67, 3, [&](int x, int y) { return drawPixel((v + 7 * x) & 255, (255 - v + 31 * y + x) & 255, (v / 2 + 13 * x * y) & 255, 200 - x); });
+        TestPicture q(67, 3, [&](int x, int y) { return drawPixel((v + 7 * x) & 255, (255 - v + 31 * y + x) & 255, (v / 2 + 13 * x * y) & 255, 200 - x); });
         filterSepia(p.buf);
-        int64_t lum = 117 * int64_t(v / 2) + 601 * int64_t(255 - v) + 306 * int64_t(v);
-        auto clampByte = [](int64_t x) { return int(std::clamp<int64_t>(x, 0, 255)); };
-        int b = clampByte((1024 * lum - 46347025) / 1048576), g = clampByte((1024 * lum - 287585) / 1048576),
-            r = clampByte((1024 * lum + 18748416) / 1048576);
-        EXPECT_EQ(p.at(0, 0), drawPixel(r, g, b, 200)) << v;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 67; ++x) {
+                uint32_t in = q.at(x, y);
+                int64_t lum = 117 * int64_t(in & 0xFF) + 601 * int64_t((in >> 8) & 0xFF) + 306 * int64_t((in >> 16) & 0xFF);
+                int b = clampByte((1024 * lum - 46347025) / 1048576), g = clampByte((1024 * lum - 287585) / 1048576),
+                    r = clampByte((1024 * lum + 18748416) / 1048576);
+                ASSERT_EQ(p.at(x, y), drawPixel(r, g, b, int(in >> 24))) << v << " at " << x << "," << y;
+            }
     }
     // Black: blue and green floor at 0, red takes the offset (17).
     TestPicture black(1, 1, [](int, int) { return drawPixel(0, 0, 0, 255); });

@@ -2,6 +2,8 @@
 // coordinate picture where it shows which source pixel a target took.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -106,6 +108,42 @@ TEST(DrawRotate, RimPixelsOfFormThreeKeepTheTarget)
     EXPECT_GT(written, 100);
 }
 
+TEST(DrawRotate, FormThreeMixesFourPixelsByTheWalksFractions)
+{
+    // Random pixels at 30 and 200 degrees against the per-byte formula written out:
+    // top = a00 + floor((a10 - a00) fx / 256), the same below, then down by fy.
+    std::mt19937 rng(5);
+    TestPicture in(23, 17, [&](int, int) { return uint32_t(rng()); });
+    auto fl = [](int64_t v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); };
+    for (int degrees : {30, 200}) {
+        TestPicture out(23, 17, [](int, int) { return 0x0BADF00Du; });
+        rotatePicture(in.buf, out.buf, degrees, 3);
+        const double r = degrees * 0.017453292519943295;
+        const int64_t c = int64_t(std::cos(r) * 65536), s = int64_t(std::sin(r) * 65536);
+        const int64_t nextX = c < 0 ? -c : c, nextY = s < 0 ? -s : s;
+        auto inside = [](int64_t x, int64_t y) { return x >= 0 && y >= 0 && x < 23 && y < 17; };
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 23; ++x) {
+                int64_t X = (11LL << 16) - c * 11 - s * (y - 8) + c * x, Y = (8LL << 16) - s * 11 + c * (y - 8) + s * x;
+                int64_t x0 = X >> 16, y0 = Y >> 16, x1 = (X + nextX) >> 16, y1 = (Y + nextY) >> 16;
+                uint32_t expected = 0x0BADF00Du;
+                if (!inside(x0, y0))
+                    expected = 0;
+                else if (inside(x1, y1)) {
+                    int64_t fx = (X >> 8) & 0xFF, fy = (Y >> 8) & 0xFF;
+                    expected = 0;
+                    for (int b = 0; b < 32; b += 8) {
+                        auto at = [&](int64_t px, int64_t py) { return int64_t((in.at(int(px), int(py)) >> b) & 0xFF); };
+                        int64_t top = at(x0, y0) + fl((at(x1, y0) - at(x0, y0)) * fx);
+                        int64_t bottom = at(x0, y1) + fl((at(x1, y1) - at(x0, y1)) * fx);
+                        expected |= uint32_t((top + fl((bottom - top) * fy)) & 0xFF) << b;
+                    }
+                }
+                ASSERT_EQ(out.at(x, y), expected) << degrees << " at " << x << "," << y;
+            }
+    }
+}
+
 class DrawScale : public ::testing::TestWithParam<ScaleMethod> {};
 
 TEST_P(DrawScale, SameSizeGivesThePictureBackAndFlatStaysFlat)
@@ -208,6 +246,21 @@ TEST(DrawPaste, BothFormsMatchTheFormulasOverEveryAlphaPair)
                     for (int dO : {0, 128, 256})
                         ASSERT_EQ(pastePixelFolded(s, d, O, dO), referencePasteFolded(s, d, O, dO)) << O << " " << dO << " " << sA << " " << dA;
                 }
+}
+
+TEST(DrawPaste, WholePicturesAtFullOpacityMatchTheFormulaPixelForPixel)
+{
+    // Rows of every source alpha over every third destination alpha, with colours
+    // that vary across the row, pasted with an offset so rows start mid-vector.
+    auto source = [](int x, int y) { return uint32_t(x & 255) << 24 | uint32_t((x * 37 + y) & 0xFF) << 16 | uint32_t((x * 11) & 0xFF) << 8 | uint32_t((255 - x + y) & 0xFF); };
+    auto target = [](int x, int y) { return uint32_t((3 * y) & 255) << 24 | uint32_t((x * 5 + 2 * y) & 0xFF) << 16 | uint32_t((y * 7) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF); };
+    TestPicture sprite(259, 86, source), dest(262, 87, target);
+    pasteOver(sprite.buf, dest.buf, 1, 1, 256);
+    for (int y = 1; y < 87; ++y)
+        for (int x = 1; x < 260; ++x)
+            ASSERT_EQ(dest.at(x, y), referencePaste(source(x - 1, y - 1), target(x, y), 256)) << x << "," << y;
+    EXPECT_EQ(dest.at(0, 5), target(0, 5));
+    EXPECT_EQ(dest.at(261, 5), target(261, 5));
 }
 
 TEST(DrawPaste, ClippedLikeALayerAndFarPositionsAreSafe)

@@ -245,3 +245,22 @@ TEST(VectorKernels, ColourToneMatchesTheScalarForm)
         }
     }
 }
+
+TEST(VectorKernels, FillWritesEveryPixelOfTheRowAndNothingElse)
+{
+    std::vector<uint32_t> row(maxPixels + 16 + guardBytes);
+    for (KernelLevel level : {KernelLevel::sse2, KernelLevel::avx2}) {
+        const PrimitiveSet* set = primitiveSetFor(level);
+        if (!set)
+            continue;
+        EXPECT_NE(set->fillPixels, scalarPrimitives.fillPixels) << levelName(level);
+        for (size_t start = 0; start < 16; ++start)  // every alignment of a 32-byte vector, twice
+            for (size_t pixels = 0; pixels <= maxPixels; ++pixels) {
+                std::fill(row.begin(), row.end(), 0xA5A5A5A5u);
+                set->fillPixels(row.data() + start, 0x80FF8040u, pixels);
+                for (size_t i = 0; i < row.size(); ++i)
+                    ASSERT_EQ(row[i], i >= start && i < start + pixels ? 0x80FF8040u : 0xA5A5A5A5u)
+                        << levelName(level) << " start " << start << ", " << pixels << " pixels, at " << i;
+            }
+    }
+}

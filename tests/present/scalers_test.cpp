@@ -96,6 +96,50 @@ TEST(BilinearScaler, MatchesAFloatingPointReference)
     }
 }
 
+// The scaler's own integer arithmetic, written out plainly: each row pair blended across
+// with 8-bit weights, then down, truncating at every step.
+uint32_t integerBlend(uint32_t a, uint32_t b, uint32_t w)
+{
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= ((channel(a, c) * (256 - w) + channel(b, c) * w) >> 8) << (8 * c);
+    return out;
+}
+
+TEST(BilinearScaler, EqualsItsIntegerFormulaByteForByte)
+{
+    std::mt19937 random(11);
+    struct Size {
+        int32_t sw, sh, tw, th, bands;
+    };
+    const Size sizes[] = {{17, 9, 301, 77, 1}, {64, 48, 40, 30, 1}, {5, 3, 5, 3, 1}, {1, 1, 7, 5, 1}, {2, 2, 3, 9, 2},
+                          {320, 240, 1024, 600, 3}, {33, 20, 67, 41, 4}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(::testing::Message() << s.sw << "x" << s.sh << " -> " << s.tw << "x" << s.th);
+        Picture src(s.sw, s.sh), dst(s.tw, s.th);
+        for (int32_t y = 0; y < s.sh; ++y)
+            for (int32_t x = 0; x < s.sw; ++x)
+                src.at(x, y) = uint32_t(random());
+        ASSERT_EQ(scaleBilinear(src.buffer, dst.buffer, false, s.bands), 0);
+        auto axis = [](int32_t i, int32_t sourceSize, int32_t targetSize, int32_t& index, uint32_t& weight) {
+            int64_t position = int64_t(i) * (int64_t(sourceSize - 1) * 100) / targetSize;
+            index = int32_t(position / 100);
+            weight = uint32_t(position % 100 * 256 / 100);
+        };
+        for (int32_t y = 0; y < s.th; ++y)
+            for (int32_t x = 0; x < s.tw; ++x) {
+                int32_t sx = 0, sy = 0;
+                uint32_t wx = 0, wy = 0;
+                axis(x, s.sw, s.tw, sx, wx);
+                axis(y, s.sh, s.th, sy, wy);
+                int32_t nx = std::min(sx + 1, s.sw - 1), ny = std::min(sy + 1, s.sh - 1);
+                uint32_t expected = integerBlend(integerBlend(src.at(sx, sy), src.at(nx, sy), wx),
+                                                 integerBlend(src.at(sx, ny), src.at(nx, ny), wx), wy);
+                ASSERT_EQ(dst.at(x, y), expected) << x << "," << y;
+            }
+    }
+}
+
 TEST(BilinearScaler, SharpeningSteepensTheRamp)
 {
     Picture src(2, 1), plain(256, 1), sharp(256, 1);
