@@ -249,13 +249,17 @@ int scaleRectangle(const PixelBuffer& src, const PixelRect& fine, PixelBuffer& o
     if (!src.bytes || !out.bytes)
         return 0;
     if (method == ScaleMethod::nearest || method == ScaleMethod::bilinear) {
+        // The whole picture needs no cut-out copy: the scalers read it where it is.
+        PixelRect whole = wholePixels(fine);
+        bool everything = whole.left == 0 && whole.top == 0 && whole.right == src.width - 1 && whole.bottom == src.height - 1;
         PixelBuffer cut;
-        if (copyRectangle(src, wholePixels(fine), cut) != 0)
+        if (!everything && copyRectangle(src, whole, cut) != 0)
             return -1;
+        const PixelBuffer& from = everything ? src : cut;
         if (method == ScaleMethod::nearest)
-            scaleNearest(cut, out, 1);
+            scaleNearest(from, out, 1);
         else
-            scaleBilinear(cut, out, false, 1);
+            scaleBilinear(from, out, false, 1);
         pixelBufferFree(cut);
         return 0;
     }
