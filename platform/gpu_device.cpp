@@ -91,21 +91,25 @@ struct FaultPlan {
     long loseAt = 0;  // the loss check that reports a loss (1-based), 0 none
 };
 
+// A comma-separated list of faults.
 FaultPlan readFaultPlan()
 {
     FaultPlan plan;
     const char* v = std::getenv("MOVANE_GPU_FAULT");
-    if (!v || !*v)
-        return plan;
-    if (std::strncmp(v, "lose@", 5) == 0) {
-        plan.loseAt = std::strtol(v + 5, nullptr, 10);
-        return plan;
+    std::string list = v ? v : "";
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(',', at);
+        std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? list.size() : end + 1;
+        if (item.rfind("lose@", 0) == 0)
+            plan.loseAt = std::strtol(item.c_str() + 5, nullptr, 10);
+        plan.textures = plan.textures || item == "texture";
+        plan.rebuild = plan.rebuild || item == "rebuild";
+        for (int s = 1; s < gpuStepCount; ++s)
+            if (item == gpuStepName(GpuStartStep(s)))
+                plan.step = GpuStartStep(s);
     }
-    plan.textures = std::strcmp(v, "texture") == 0;
-    plan.rebuild = std::strcmp(v, "rebuild") == 0;
-    for (int s = 1; s < gpuStepCount; ++s)
-        if (std::strcmp(v, gpuStepName(GpuStartStep(s))) == 0)
-            plan.step = GpuStartStep(s);
     return plan;
 }
 
@@ -137,8 +141,22 @@ struct Device {
 
 Device device;
 FaultPlan faults;
+std::string faultText;  // the switch as last read: the counts below restart when it changes
 int startCount = 0;
 long lossChecks = 0;
+
+// Reads the switch again at every start, so a test can change it between starts.
+void readFaults()
+{
+    const char* v = std::getenv("MOVANE_GPU_FAULT");
+    std::string text = v ? v : "";
+    if (text != faultText || startCount == 0) {
+        faultText = text;
+        startCount = 0;
+        lossChecks = 0;
+    }
+    faults = readFaultPlan();
+}
 
 bool faultAt(GpuStartStep step)
 {
@@ -553,8 +571,7 @@ int deviceStart(const GpuStartRequest& request, GpuStartReport& report)
 {
     if (device.running || device.display != EGL_NO_DISPLAY)
         deviceStop();
-    if (startCount == 0)
-        faults = readFaultPlan();
+    readFaults();
     ++startCount;
     device.width = request.width;
     device.height = request.height;
