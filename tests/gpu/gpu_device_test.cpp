@@ -1,3 +1,4 @@
+// The GPU device alone: a textured quad drawn and read back.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -34,11 +35,11 @@ TEST(GpuDevice, DrawsATexturedQuad)
     std::vector<uint8_t> frame(64 * 32 * 4);
     ASSERT_EQ(gpuTargetRead(frame.data(), 64, 32, 64 * 4), 0);
     const uint8_t* inside = &frame[(5 * 64 + 6) * 4];
-    printf("%d %d %d %d / %d %d %d %d\n", inside[0], inside[1], inside[2], inside[3], frame[(1*64+6)*4], frame[(1*64+6)*4+1],frame[(1*64+6)*4+2],frame[(1*64+6)*4+3]);
-    EXPECT_EQ(inside[0], 10);
-    EXPECT_EQ(inside[1], 20);
-    EXPECT_EQ(inside[2], 30);
-    EXPECT_EQ(inside[3], 255);
+    // D x T with D = 128 / 255, in every channel alike; rows come back top-down.
+    EXPECT_EQ(inside[0], 5);
+    EXPECT_EQ(inside[1], 10);
+    EXPECT_EQ(inside[2], 15);
+    EXPECT_EQ(inside[3], 128);
     EXPECT_EQ(frame[(1 * 64 + 6) * 4 + 3], 0);
     gpuDeviceStop();
 }
