@@ -39,7 +39,7 @@ namespace {
     X(PFNEGLCREATECONTEXTPROC, eglCreateContext) X(PFNEGLDESTROYCONTEXTPROC, eglDestroyContext)                  \
     X(PFNEGLMAKECURRENTPROC, eglMakeCurrent) X(PFNEGLQUERYSTRINGPROC, eglQueryString)                            \
     X(PFNEGLCREATEPBUFFERSURFACEPROC, eglCreatePbufferSurface) X(PFNEGLDESTROYSURFACEPROC, eglDestroySurface)   \
-    X(PFNEGLRELEASETHREADPROC, eglReleaseThread)
+    X(PFNEGLRELEASETHREADPROC, eglReleaseThread) X(PFNEGLGETCURRENTCONTEXTPROC, eglGetCurrentContext)
 
 #define GL_ENTRY_POINTS(X)                                                                                       \
     X(PFNGLGETSTRINGPROC, glGetString) X(PFNGLGETINTEGERVPROC, glGetIntegerv) X(PFNGLGETERRORPROC, glGetError)   \
@@ -156,6 +156,23 @@ void readFaults()
         lossChecks = 0;
     }
     faults = readFaultPlan();
+}
+
+// The context is current on one thread at a time: the start releases it, and the
+// first call from the thread that draws (the frame tick's: the main thread, or the
+// script thread in script-thread mode) takes it.
+thread_local const void* currentOn = nullptr;  // the device start this thread holds
+
+bool ensureCurrent()
+{
+    if (!device.running)
+        return false;
+    if (currentOn == &device.context && device.gl.eglGetCurrentContext() == device.context)
+        return true;
+    if (!device.gl.eglMakeCurrent(device.display, device.pbuffer, device.pbuffer, device.context))
+        return false;
+    currentOn = &device.context;
+    return true;
 }
 
 bool faultAt(GpuStartStep step)
@@ -619,13 +636,18 @@ int deviceStart(const GpuStartRequest& request, GpuStartReport& report)
         return fail(report, gpuStepUniforms);
     if (faultAt(gpuStepProgramUse) || !usePrograms())
         return fail(report, gpuStepProgramUse);
+    // Free for the thread that draws; this thread takes it back on its next call.
+    g.eglMakeCurrent(device.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    currentOn = nullptr;
     return 0;
 }
 
 void deviceStop()
 {
     EntryPoints& g = device.gl;
-    if (device.running) {
+    // Another thread may still hold the context: then terminating the display frees
+    // its objects instead.
+    if (device.running && ensureCurrent()) {
         for (auto& [t, info] : device.textures)
             g.glDeleteTextures(1, &t);
         for (GLuint& p : device.programs)
@@ -653,6 +675,7 @@ void deviceStop()
         g.eglTerminate(device.display);
         g.eglReleaseThread();
     }
+    currentOn = nullptr;
     // The libraries stay loaded: Mesa's drivers do not expect to be unloaded and
     // loaded again within one process.
     void* library = device.library;
@@ -668,7 +691,7 @@ bool deviceRunning() { return device.running; }
 
 bool deviceLost()
 {
-    if (!device.running)
+    if (!ensureCurrent())
         return false;
     ++lossChecks;
     if (faults.loseAt > 0 && lossChecks == faults.loseAt)
@@ -678,17 +701,17 @@ bool deviceLost()
 
 uint32_t textureCreate(int32_t w, int32_t h, GpuTexelFormat format)
 {
-    return device.running ? makeTexture(w, h, format) : 0;
+    return ensureCurrent() ? makeTexture(w, h, format) : 0;
 }
 
 int textureFill(uint32_t texture, int32_t w, int32_t h, GpuTexelFormat format, const void* texels)
 {
-    return device.running && texels && fillTexture(texture, w, h, format, texels) ? 0 : -1;
+    return ensureCurrent() && texels && fillTexture(texture, w, h, format, texels) ? 0 : -1;
 }
 
 void textureRelease(uint32_t texture)
 {
-    if (!device.running || !device.textures.erase(texture))
+    if (!ensureCurrent() || !device.textures.erase(texture))
         return;
     GLuint t = texture;
     device.gl.glDeleteTextures(1, &t);
@@ -700,7 +723,7 @@ uint32_t blackTexture() { return device.black; }
 
 int targetBegin(uint32_t texture, const uint8_t clear[4])
 {
-    if (!device.running)
+    if (!ensureCurrent())
         return -1;
     EntryPoints& g = device.gl;
     if (texture == 0) {
@@ -741,7 +764,7 @@ GLenum equationOf(GpuBlendEquation e)
 
 int drawQuad(const GpuQuad& q)
 {
-    if (!device.running || !device.vertexArray || !device.textures.count(q.texture))
+    if (!ensureCurrent() || !device.vertexArray || !device.textures.count(q.texture))
         return -1;
     EntryPoints& g = device.gl;
     int which = q.stage == gpuStageMaskPass ? 1 : q.stage == gpuStageCompanionPass ? 2 : 0;
@@ -779,7 +802,7 @@ int drawQuad(const GpuQuad& q)
 
 int targetRead(uint8_t* dst, int32_t w, int32_t h, int64_t stride)
 {
-    if (!device.running || !dst || w < 1 || h < 1 || w > device.targetWidth || h > device.targetHeight ||
+    if (!ensureCurrent() || !dst || w < 1 || h < 1 || w > device.targetWidth || h > device.targetHeight ||
         stride < int64_t(w) * 4 || int64_t(w) * h * 4 > int64_t(device.width) * device.height * 4)
         return -1;
     EntryPoints& g = device.gl;
