@@ -177,9 +177,7 @@ ObjectNode* windowZeroSet()
 // A lost device is rebuilt; false when the rebuild failed (drawing is on the CPU).
 bool deviceUsable()
 {
-    // Redraw-all (monitor, mode, maximize) needs nothing more than this frame: the
-    // off-screen context does not depend on the window.
-    displayGeometry.redrawAll = 0;
+    displayGeometry.redrawAll = 0;  // this frame is the redraw it asks for
     for (int tries = 0; tries < 2 && gpuDeviceLost(); ++tries)
         if (rebuildGpuRenderer() != 0)
             return false;
@@ -233,7 +231,15 @@ int renderNow(ShownPicture* shown)
 
 int renderGpuFrameForWindow(ShownPicture& set)
 {
-    if (!gpuState.active || !layerRedrawRequested)
+    if (!gpuState.active)
+        return 0;
+    // Redraw-all (monitor, mode, maximize) needs nothing more than a new frame: the
+    // off-screen context does not depend on the window.
+    if (displayGeometry.redrawAll) {
+        displayGeometry.redrawAll = 0;
+        layerRedrawRequested = 1;
+    }
+    if (!layerRedrawRequested)
         return 0;
     layerRedrawRequested = 0;
     renderNow(&set);
