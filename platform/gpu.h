@@ -10,7 +10,7 @@
 // The EGL + OpenGL ES driver loads libEGL at run time (MOVANE_EGL_LIBRARY names
 // another file); without it every start fails and drawing stays on the CPU. The test
 // switch MOVANE_GPU_FAULT (a comma-separated list) makes the EGL driver fail on purpose:
-// a start step name (below), "texture" (every texture creation), "lose@N" (the Nth
+// a start step name (below), "texture" (every layer texture), "lose@N" (the Nth
 // loss check reports a lost context) or "rebuild" (every start after the first fails).
 #pragma once
 #include <cstdint>

@@ -328,7 +328,7 @@ bool glOk() { return device.gl.glGetError() == GL_NO_ERROR; }
 
 GLuint makeTexture(int32_t w, int32_t h, GpuTexelFormat format)
 {
-    if (w < 1 || h < 1 || faults.textures)
+    if (w < 1 || h < 1)
         return 0;
     EntryPoints& g = device.gl;
     while (g.glGetError() != GL_NO_ERROR) {
@@ -701,7 +701,7 @@ bool deviceLost()
 
 uint32_t textureCreate(int32_t w, int32_t h, GpuTexelFormat format)
 {
-    return ensureCurrent() ? makeTexture(w, h, format) : 0;
+    return ensureCurrent() && !faults.textures ? makeTexture(w, h, format) : 0;
 }
 
 int textureFill(uint32_t texture, int32_t w, int32_t h, GpuTexelFormat format, const void* texels)

@@ -364,6 +364,25 @@ TEST_F(GpuRenderer, UploadsRefuseWhatTheyCannotHold)
     EXPECT_EQ(layerOf(many)->textures->textures.size(), 16u * 17u);
 }
 
+TEST_F(GpuRenderer, SixteenBitTexturesKeepTheHighNibbles)
+{
+    gpuRendererSettings.sixteenBitTextures = true;
+    gpuRendererSettings.dithering = false;
+    uploaded("W0/B", 2, screenW, screenH, 0, 0, bgra(0x3C, 0x7F, 0xF5, 0xFF));
+    frame();
+    EXPECT_EQ(shot(9, 9), bgra(0x33, 0x77, 0xFF, 0xFF));
+
+    // A texture that cannot be made: the texture-memory box, and the upload fails.
+    setenv("MOVANE_GPU_FAULT", "texture", 1);
+    stopGpuRenderer();
+    ASSERT_EQ(startGpuRenderer(), 0);
+    ObjectNode* l = plain("W0/L", 3, 8, 8, 0, 0, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(uploadLayerTextures(*layerOf(l), 512, 256), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(U8("VRAM容量不足")), std::string::npos);
+    EXPECT_EQ(layerOf(l)->textures, nullptr);
+}
+
 TEST_F(GpuRenderer, EachStartStepFailsAsItShould)
 {
     struct Case {
