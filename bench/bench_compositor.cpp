@@ -10,6 +10,13 @@
 //       same run, and ratio = frame time / bound. Goal: ratio 2 or less. The processor
 //       time of all threads (frame_cpu_ms, bound_cpu_ms) is reported too: on a busy
 //       machine wall times measure the scheduler more than the compositor.
+//   Gpu/frame: the same eight layers uploaded as GPU textures beforehand, drawn by the
+//       GPU renderer's device (mode 0; the masked layer through the mask pass) and
+//       read back; ratio = GPU frame / Frame/pool, both measured in this benchmark.
+//       Goal: 0.5 or less on a graphics card; on llvmpipe (no card) as measured. The
+//       label names the driver (GL_RENDERER).
+//   Gpu/upload, Gpu/readBack: a 1280 x 720 picture uploaded into its tiles, and the
+//       frame read back; ratio against a memcpy of the same bytes. Goals: 4 and 3.
 // Sprites are of two kinds: "sprite" (an opaque body with a soft edge in transparent
 // surroundings, what titles draw) and "noise" (random alpha, no pixel is skipped).
 #include <benchmark/benchmark.h>
@@ -19,11 +26,14 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "graphics/blend_kernels.h"
 #include "graphics/blend_tables.h"
 #include "graphics/compositor.h"
+#include "platform/gpu.h"
+#include "present/gpu_tiles.h"
 #include "present/worker_pool.h"
 
 #if __has_include(<pixman.h>)
@@ -240,5 +250,187 @@ void BM_FramePool(benchmark::State& state) { runFrame(state, defaultWorkerMaximu
 void BM_FrameOneWorker(benchmark::State& state) { runFrame(state, 1); }
 BENCHMARK(BM_FramePool)->Name("Frame/pool")->Arg(spriteKind)->Arg(noiseKind)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameOneWorker)->Name("Frame/oneWorker")->Arg(spriteKind)->Arg(noiseKind)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- the GPU
+// The device of the renderer, started once for the benchmarks below; false (with the
+// benchmark skipped) when this machine has no usable EGL.
+bool startGpu(benchmark::State& state, std::string& renderer)
+{
+    static int started = 0;  // 0 not tried, 1 running, -1 failed
+    static std::string name;
+    if (started == 0) {
+        GpuStartRequest request;
+        request.width = frameWidth;
+        request.height = frameHeight;
+        GpuStartReport report;
+        started = gpuDeviceStart(request, report) == 0 ? 1 : -1;
+        name = report.renderer;
+    }
+    renderer = name;
+    if (started < 0)
+        state.SkipWithError("no GPU device (EGL)");
+    return started > 0;
+}
+
+// A picture's tiles as textures (512 x 256 at most, as the layer command uploads).
+struct GpuPicture {
+    GpuTiling tiling;
+    std::vector<uint32_t> textures;
+
+    int upload(const PixelBuffer& picture)
+    {
+        if (textures.empty()) {
+            GpuTileLimits limits;
+            limits.callerWidth = 512;
+            limits.callerHeight = 256;
+            int32_t rest = 0;
+            if (cutIntoTiles(picture.width, picture.height, limits, tiling, rest) != gpuTilingDone)
+                return -1;
+            for (int32_t i = 0; i < tiling.across * tiling.down; ++i)
+                textures.push_back(gpuTextureCreate(tiling.widths[i % tiling.across], tiling.heights[i / tiling.across], gpuTexelRgba8));
+        }
+        std::vector<uint8_t> staging(512 * 256 * 4);
+        for (int32_t row = 0; row < tiling.down; ++row)
+            for (int32_t column = 0; column < tiling.across; ++column) {
+                const int32_t tw = tiling.widths[column], th = tiling.heights[row];
+                gatherTile(picture.bytes, picture.width, picture.height, int64_t(picture.width) * 4, tiling.left(column),
+                           tiling.top(row), tw, th, staging.data());
+                if (gpuTextureFill(textures[size_t(row) * size_t(tiling.across) + size_t(column)], tw, th, gpuTexelRgba8,
+                                   staging.data()) != 0)
+                    return -1;
+            }
+        return 0;
+    }
+    ~GpuPicture()
+    {
+        for (uint32_t t : textures)
+            gpuTextureRelease(t);
+    }
+    // Every tile as a quad at its place, with the stage and blend given.
+    int draw(GpuQuad quad, const GpuPicture* second) const
+    {
+        for (int32_t row = 0; row < tiling.down; ++row)
+            for (int32_t column = 0; column < tiling.across; ++column) {
+                const float l = float(tiling.left(column)), t = float(tiling.top(row));
+                const float r = l + float(tiling.widths[column]), b = t + float(tiling.heights[row]);
+                quad.corners[0] = {l, t, 0, 0};
+                quad.corners[1] = {r, t, 1, 0};
+                quad.corners[2] = {l, b, 0, 1};
+                quad.corners[3] = {r, b, 1, 1};
+                const size_t i = size_t(row) * size_t(tiling.across) + size_t(column);
+                quad.texture = textures[i];
+                quad.second = second ? second->textures[i] : 0;
+                if (gpuDrawQuad(quad) != 0)
+                    return -1;
+            }
+        return 0;
+    }
+};
+
+double medianOf(std::vector<double> v) { return Frame::median(std::move(v)); }
+
+void BM_GpuFrame(benchmark::State& state)
+{
+    std::string renderer;
+    if (!startGpu(state, renderer))
+        return;
+    setUpBlending();
+    stopWorkers();
+    startWorkers(defaultWorkerMaximum, 0);
+    Frame frame(int(state.range(0)));
+    std::vector<std::unique_ptr<GpuPicture>> uploaded;
+    for (const ComposeLayer& l : frame.layers) {
+        uploaded.push_back(std::make_unique<GpuPicture>());
+        if (uploaded.back()->upload(l.pictures->source) != 0)
+            state.SkipWithError("upload failed");
+    }
+    GpuPicture mask;
+    mask.upload(frame.layers[6].mask->source);
+    std::vector<uint8_t> readBack(size_t(frameWidth) * frameHeight * 4);
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    auto gpuFrame = [&]() {
+        gpuTargetBegin(0, clear);
+        for (size_t i = 0; i < uploaded.size(); ++i) {
+            GpuQuad quad;
+            std::fill(quad.diffuse, quad.diffuse + 4, uint8_t(255));
+            quad.blend = {gpuSrcAlpha, gpuOneMinusSrcAlpha, gpuAdd};
+            const bool masked = frame.layers[i].mask != nullptr;
+            if (masked) {
+                quad.stage = gpuStageMaskPass;
+                quad.fade = float(128 * (256.0 / 256 + 128) / 65536);
+                quad.fade2 = 256;
+            }
+            uploaded[i]->draw(quad, masked ? &mask : nullptr);
+        }
+        return gpuTargetRead(readBack.data(), frameWidth, frameHeight, int64_t(frameWidth) * 4);
+    };
+    std::vector<double> gpu, pool;
+    uint64_t frameNumber = 1;
+    for (auto _ : state) {
+        double start = nowMs();
+        if (gpuFrame() != 0)
+            state.SkipWithError("GPU frame failed");
+        gpu.push_back(nowMs() - start);
+        start = nowMs();
+        composeLayers(frame.target, {0, 0, frameWidth - 1, frameHeight - 1}, frame.layers, ++frameNumber);
+        pool.push_back(nowMs() - start);
+    }
+    const double gpuMs = medianOf(gpu), poolMs = medianOf(pool);
+    state.counters["gpu_ms"] = gpuMs;
+    state.counters["pool_ms"] = poolMs;
+    state.counters["ratio"] = poolMs > 0 ? gpuMs / poolMs : 0;
+    state.SetLabel(renderer);
+    stopWorkers();
+}
+
+// Median milliseconds of a memcpy of one 1280 x 720 picture.
+double pictureMemcpyMs(const PixelBuffer& from, PixelBuffer& to)
+{
+    std::vector<double> wall;
+    for (int run = 0; run < 15; ++run) {
+        const double start = nowMs();
+        std::memcpy(to.bytes, from.bytes, size_t(frameWidth) * frameHeight * 4);
+        benchmark::ClobberMemory();
+        wall.push_back(nowMs() - start);
+    }
+    return medianOf(wall);
+}
+
+void BM_GpuTransfer(benchmark::State& state)
+{
+    std::string renderer;
+    if (!startGpu(state, renderer))
+        return;
+    const bool upload = state.range(0) == 0;
+    PixelBuffer picture, copy;
+    pixelBufferAllocate(picture, frameWidth, frameHeight);
+    pixelBufferAllocate(copy, frameWidth, frameHeight);
+    fillPicture(picture, noiseKind, 7);
+    GpuPicture tiles;
+    tiles.upload(picture);
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    gpuTargetBegin(0, clear);
+    tiles.draw(GpuQuad{}, nullptr);
+    const double bound = pictureMemcpyMs(picture, copy);
+    std::vector<double> wall;
+    for (auto _ : state) {
+        const double start = nowMs();
+        const int r = upload ? tiles.upload(picture) : gpuTargetRead(copy.bytes, frameWidth, frameHeight, int64_t(frameWidth) * 4);
+        if (r != 0)
+            state.SkipWithError("transfer failed");
+        wall.push_back(nowMs() - start);
+    }
+    const double ms = medianOf(wall);
+    state.counters["ms"] = ms;
+    state.counters["memcpy_ms"] = bound;
+    state.counters["ratio"] = bound > 0 ? ms / bound : 0;
+    state.SetLabel(renderer);
+    pixelBufferFree(picture);
+    pixelBufferFree(copy);
+}
+
+BENCHMARK(BM_GpuFrame)->Name("Gpu/frame")->Arg(spriteKind)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GpuTransfer)->Name("Gpu/upload")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GpuTransfer)->Name("Gpu/readBack")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

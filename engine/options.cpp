@@ -67,6 +67,19 @@ int applyScale(EngineOptions& o, const char* v, std::string& error)
     return 0;
 }
 
+int applyRenderer(EngineOptions& o, const char* v, std::string& error)
+{
+    static constexpr const char* names[] = {"auto", "gpu", "cpu"};
+    for (int i = 0; i < 3; ++i) {
+        if (std::strcmp(v, names[i]) == 0) {
+            o.renderer = i;
+            return 0;
+        }
+    }
+    error = "--renderer needs auto, gpu or cpu";
+    return -1;
+}
+
 int applyScreenshot(EngineOptions& o, const char* v, std::string& error)
 {
     const char* colon = std::strchr(v, ':');
@@ -221,6 +234,7 @@ int applyPackNameKey(EngineOptions& o, const char* v, std::string&) { o.packName
 constexpr ValueOption valueOptions[] = {
     {"--frames", applyFrames},
     {"--scale", applyScale},
+    {"--renderer", applyRenderer},
     {"--screenshot", applyScreenshot},
     {"--key", applyKey},
     {"--mouse", applyMouse},
@@ -350,6 +364,7 @@ const char* engineOptionsHelp()
            "  --trace                 print the engine's trace output on stderr\n"
            "  --fullscreen            start in full screen\n"
            "  --scale MODE            0 none, 1 fit width, 2 fit height, 3 stretch\n"
+           "  --renderer WHICH        auto (GPU with the E-mote plugin), gpu, or cpu\n"
            "  --script-key HEX        the title's script key (eight hex digits)\n"
            "  --pack-name-table LIST  the title's pack name table (fourteen pairs a-b)\n"
            "  --pack-name-key HEX     the title's pack name key (two hex digits)\n"

@@ -41,6 +41,7 @@ struct EngineOptions {
     bool fullscreen = false;
     int64_t frames = -1;  // end after this many frames; -1 = run until closed
     int scaleMode = -1;   // -1 = the title's setting
+    int renderer = 0;     // --renderer: 0 auto, 1 gpu, 2 cpu
     std::vector<ScreenshotRequest> screenshots;
     std::vector<KeyPressRequest> keyPresses;
     std::vector<PointerRequest> pointerInput;

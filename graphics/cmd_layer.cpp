@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/message_box.h"
 #include "engine/report.h"
+#include "graphics/gpu_renderer.h"
 #include "graphics/graphics_steps.h"
 #include "formats/command_slots.h"
 #include "formats/sjis.h"
@@ -33,7 +34,9 @@ constexpr int
     tone = argOf(slotLayer, "tone"),
     width = argOf(slotLayer, "width"),
     height = argOf(slotLayer, "height"),
+    texture = argOf(slotLayer, "texture"),
     directScreen = argOf(slotLayer, "directScreen"),
+    render = argOf(slotLayer, "render"),
     xFine = argOf(slotLayer, "xFine"),
     yFine = argOf(slotLayer, "yFine"),
     scaleX = argOf(slotLayer, "scaleX"),
@@ -301,8 +304,14 @@ int cmdLayer()
         changed = true;
     }
     LayerRecord* r = layerOf(node);
-    if (!r)
+    const bool uploadAsked = argGiven(layerArg::texture) && argInteger(layerArg::texture) == 1 && gpuRendererActive();
+    if (!r) {
+        if (uploadAsked) {
+            showMessageBox("Error", "CG_TEX エラー.");
+            return -1;
+        }
         return 0;  // a node made as an alias of nothing has no attributes to set
+    }
     if (argText(layerArg::alphaSource)[0] && takeAlphaFrom(*r) != 0)
         return -1;
 
@@ -391,8 +400,15 @@ int cmdLayer()
     if (argGiven(layerArg::blendMode))
         setIfDifferent(r->blendMode, argCombined(layerArg::blendMode, r->blendMode), changed);
 
-    // Steps 11 and 15: the texture upload and the immediate render belong to the GPU
-    // renderer and happen only while it draws; this runtime composes on the CPU.
+    // The texture upload: only while the GPU renderer draws (tiles of at most 512 x 256;
+    // the slot is not used). It sets the pivot, so pivot arguments below still apply.
+    if (uploadAsked) {
+        if (r->textureState == 0)
+            r->textureState = 1;
+        if (uploadLayerTextures(*r, 512, 256) != 0)
+            return -1;
+        changed = true;
+    }
     if (argGiven(layerArg::directScreen))
         directScreenLayer = argInteger(layerArg::directScreen) == 1 ? node : (argInteger(layerArg::directScreen) == 0 ? nullptr : directScreenLayer);
 
@@ -438,6 +454,11 @@ int cmdLayer()
         r->userValue1 = argCombined(layerArg::user1, r->userValue1);
     if (argGiven(layerArg::user2))
         r->userValue2 = argCombined(layerArg::user2, r->userValue2);
+
+    if (argGiven(layerArg::render) && gpuRendererActive()) {
+        renderGpuFrame();
+        changed = true;
+    }
 
     if (changed) {
         layerRedrawRequested = 1;

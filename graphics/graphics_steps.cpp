@@ -5,6 +5,7 @@
 #include "graphics/blend_kernels.h"
 #include "graphics/blend_tables.h"
 #include "graphics/compositor.h"
+#include "graphics/gpu_renderer.h"
 #include "graphics/draw_operations.h"
 #include "graphics/layer_view.h"
 
@@ -21,3 +22,8 @@ void buildFixedGraphicsTables()
 
 // WebP is linked into the runtime, so there is nothing to load.
 int loadPictureLibraries() { return 0; }
+
+void configureGpuRenderer(const GpuRendererSettings& settings) { gpuRendererSettings = settings; }
+bool gpuDrawingSelected() { return gpuRendererSelected(); }
+int initGpuRenderer() { return startGpuRenderer(); }
+void releaseGpuRenderer() { stopGpuRenderer(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 struct ObjectNode;
+struct GpuRendererSettings;
 
 // Picks the blend primitives for this processor, within what the engine configuration
 // allows (no SSE: no SSE2 or AVX2 kernels either; no SSE2: no SSE2 or AVX2 kernels).
@@ -22,3 +23,11 @@ void updateLayerTree();
 // Once per frame, after presenting: every layer set's change is cleared, so a set that
 // no window shows does not gather changes frame after frame.
 void clearLayerSetChanges();
+
+// The GPU renderer: its choice and limits (the options and the engine configuration),
+// whether its start is to be tried, the start (0 active; 1 it cannot draw: its boxes
+// are shown and drawing stays on the CPU; -1 a hard failure), and its release.
+void configureGpuRenderer(const GpuRendererSettings& settings);
+bool gpuDrawingSelected();
+int initGpuRenderer();
+void releaseGpuRenderer();

@@ -1,6 +1,7 @@
 #include "graphics/graphics_tables.h"
 
 #include "graphics/draw_commands.h"
+#include "graphics/gpu_renderer.h"
 #include "graphics/layer_commands.h"
 
 namespace {
@@ -10,6 +11,13 @@ constexpr CommandBinding bindings[] = {
     BIND(cmdLayerDelete),
     BIND(cmdLayerGet),
 };
+
+int64_t gpuDrawingValue(uint32_t, int64_t) { return gpuRendererActive() ? 1 : 0; }
+
+constexpr SystemVariableRow rows[] = {
+    {113, 113, gpuDrawingValue, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
 }  // namespace
 
 std::span<const CommandBinding> graphicsCommandBindings() { return bindings; }
+std::span<const SystemVariableRow> graphicsVariableRows() { return rows; }

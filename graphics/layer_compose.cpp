@@ -230,6 +230,12 @@ void releaseLayerView(LayerRecord& r)
     r.view = nullptr;
 }
 
+ObjectNode* layerNodeOfView(const ShownPicture* picture)
+{
+    LayerView* v = viewOfPicture(const_cast<ShownPicture*>(picture));
+    return v ? v->node : nullptr;
+}
+
 namespace {
 // The presenter's composer: window mode for the set a window shows.
 int composeShownSet(ShownPicture& picture)

@@ -15,6 +15,7 @@
 #include "graphics/picture.h"
 
 struct ShownPicture;
+struct GpuTextureSet;
 
 constexpr int layerNameCapacity = 261;  // 260 characters and the terminator
 
@@ -57,6 +58,9 @@ struct LayerRecord {
     // The window view of a shown layer set (layer_compose.cpp), null until a window
     // shows it; freed with the record.
     ShownPicture* view = nullptr;
+    // The GPU renderer's textures of the picture (gpu_textures.cpp), null until an
+    // upload; released with the record.
+    GpuTextureSet* textures = nullptr;
 };
 
 // The buffer the compositor reads (the source, or the processed copy), or null.

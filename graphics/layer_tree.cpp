@@ -9,6 +9,7 @@
 #include "engine/object_tree.h"
 #include "engine/report.h"
 #include "graphics/graphics_steps.h"
+#include "graphics/gpu_renderer.h"
 #include "graphics/layer_record.h"
 #include "graphics/layer_view.h"
 #include "script/compiled_config.h"
@@ -247,6 +248,10 @@ void dropRecord(ObjectNode* node)
     if (--r->refCount > 0)
         return;
     freeLayerPictures(*r);
+    if (r->textures) {
+        releaseLayerTextures(*r);
+        layerRedrawRequested = 1;
+    }
     r->textureState = 0;
     releaseLayerView(*r);
     delete r;

@@ -19,6 +19,8 @@ int showLayerSetInWindow(int w, ObjectNode* node);
 ShownPicture* layerViewOf(ObjectNode* node);
 // Every window that shows the record's view forgets it; shown is cleared.
 void forgetLayerView(LayerRecord& r);
+// The layer set whose view picture is, or null.
+ObjectNode* layerNodeOfView(const ShownPicture* picture);
 // Frees the record's view (the record is being freed).
 void releaseLayerView(LayerRecord& r);
 

@@ -45,9 +45,6 @@ int startWorkerThreads(int maximum)
     return 0;
 }
 bool enterStartFullScreen() { return enterFullScreenAtStart(); }
-// Drawing on the CPU: the GPU renderer is not built, so it is never selected.
-int initGpuRenderer() { return 1; }
-bool gpuDrawingSelected() { return false; }
 
 // Frame timing is measured by the pacing step itself.
 void beginFrame() {}
@@ -74,7 +71,6 @@ void leavePresentationWait() { leavePacingWait(); }
 void serviceWindowsOnMainThread() { serviceWindowThread(); }
 
 void stopWorkerThreads() { stopWorkers(); }
-void releaseGpuRenderer() {}
 void releaseMenuSets()
 {
     releaseMenuBar();

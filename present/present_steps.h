@@ -21,8 +21,6 @@ void prepareStartScreenMode();
 // The worker pool: one thread per processor, at most maximum.
 int startWorkerThreads(int maximum);
 bool enterStartFullScreen();     // true when the title starts in full screen and it worked
-int initGpuRenderer();           // 0 ok, 1 the GPU cannot draw (continue on the CPU), -1 hard failure
-bool gpuDrawingSelected();
 
 // --- every frame
 void beginFrame();               // clears the per-frame timing value
@@ -61,7 +59,6 @@ void serviceWindowsOnMainThread();
 
 // --- shutdown
 void stopWorkerThreads();
-void releaseGpuRenderer();
 void releaseMenuSets();          // the menu bar, its font and the built menu sets
 void destroyMenuBar();
 void restoreDisplayMode();

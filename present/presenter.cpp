@@ -13,6 +13,7 @@
 #include "platform/window.h"
 
 ShownSetComposer shownSetComposer = nullptr;
+GpuFrameRenderer gpuFrameRenderer = nullptr;
 
 namespace {
 
@@ -196,6 +197,8 @@ int composeWindow(WindowRecord& w)
         return stopFlag.load();
     w.composed = 1;
     ShownPicture& set = *w.shownLayerSet;
+    if (w.number == 0 && gpuFrameRenderer && gpuFrameRenderer(set) == 1)
+        return stopFlag.load();
     if (!set.dirty)
         return stopFlag.load();
     if (shownSetComposer && shownSetComposer(set) != 0)

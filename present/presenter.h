@@ -21,6 +21,11 @@
 // rectangle. 0, or -1. Null: pictures arrive composed.
 using ShownSetComposer = int (*)(ShownPicture& set);
 extern ShownSetComposer shownSetComposer;
+// The GPU renderer's frame for window 0, called before the window's own composition:
+// 1 when the window is not to be composed further this frame, else 0. Null: drawing
+// is on the CPU.
+using GpuFrameRenderer = int (*)(ShownPicture& set);
+extern GpuFrameRenderer gpuFrameRenderer;
 
 // Composes window w's shown picture when it has a pending change. Returns the stop
 // flag, or -1 when the compositor failed.

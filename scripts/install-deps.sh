@@ -7,7 +7,7 @@ PACKAGES="cmake ninja-build g++ clang pkg-config make
   libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libogg-dev libvorbis-dev
   libwebp-dev libtheora-dev libsnappy-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core xvfb xauth xfonts-base
-  libgl1-mesa-dri libegl-mesa0 libegl-dev libpixman-1-dev lua5.4
+  libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev libpixman-1-dev lua5.4
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev x11-apps x11-utils openbox xdotool
   xdg-utils xclip"

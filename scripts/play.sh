@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the demo title into a packed title folder and plays it: in a window when
 # there is a display, otherwise headless for a fixed number of frames, writing
-# screenshots along the way.
+# screenshots along the way. The GPU draws (Mesa's software rasteriser where there is no
+# graphics card), so the demo's GPU scene shows its turning layers.
 #
 #   play.sh BUILD_DIR [FRAMES]
 #
@@ -19,7 +20,7 @@ TITLE="$OUTROOT/demo-title"
 echo "play: demo title built in $TITLE"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$BIN/movane" "$TITLE"
+  exec "$BIN/movane" --renderer gpu "$TITLE"
 fi
 
 SHOTS="$OUTROOT/screenshots"
@@ -32,5 +33,5 @@ while [ "$frame" -lt "$FRAMES" ]; do
   set -- "$@" --screenshot "$frame:$SHOTS/frame-$(printf '%04d' "$frame").png"
   frame=$((frame + 60))
 done
-"$BIN/movane" --headless --frames "$FRAMES" "$@" --screenshot "$FRAMES:$SHOTS/frame-last.png" "$TITLE"
+"$BIN/movane" --headless --renderer gpu --frames "$FRAMES" "$@" --screenshot "$FRAMES:$SHOTS/frame-last.png" "$TITLE"
 echo "play: screenshots (every 60 frames, and the last) in $SHOTS"

@@ -10,6 +10,7 @@
 #include "engine/report.h"
 #include "engine/scheduler.h"
 #include "formats/command_slots.h"
+#include "graphics/gpu_renderer.h"
 #include "platform/clock.h"
 #include "platform/host_files.h"
 #include "script/arguments.h"
@@ -89,8 +90,8 @@ int cmdSystem()
     case 36: r = systemDeleteStoreEntry(36); break;
     case 37: r = systemDeleteStoreEntry(37); break;
     case 38: r = storeResult(argResult, hostUserIsAdministrator() ? 1 : 0); break;
-    case 80: renderToTextureRequested = 1; break;
-    case 81: renderToTextureRequested = 0; break;
+    case 80: gpuRenderToTexture = 1; break;
+    case 81: gpuRenderToTexture = 0; break;
     case 100: r = systemShowMainWindow(false); break;
     case 110: r = systemShowMainWindow(true); break;
     case 120: r = systemOpenBrowser(); break;

@@ -11,8 +11,6 @@ extern int32_t requestedClientWidth, requestedClientHeight;
 // While set, the windows are composed and presented even while a video-window movie
 // plays (the frame tick reads it beside the movie's own answer).
 extern uint8_t composeDuringVideo;
-// The render-to-texture flag of the GPU renderer, as the scripts set it.
-extern uint8_t renderToTextureRequested;
 
 // Frame step: reaps programs the scripts started that have ended, and gives window 0
 // a client size asked for while it was hidden once it shows.

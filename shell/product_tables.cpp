@@ -23,6 +23,7 @@ int installProductTables()
     };
     static const SystemVariableRowSet variableRows[] = {
         scriptVariableRows(),
+        graphicsVariableRows(),
         presentVariableRows(),
         soundVariableRows(),
         inputVariableRows(),

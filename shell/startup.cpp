@@ -19,9 +19,11 @@
 #include "engine/trace.h"
 #include "engine/windows_version.h"
 #include "formats/sjis.h"
+#include "graphics/gpu_renderer.h"
 #include "graphics/graphics_steps.h"
 #include "input/input_steps.h"
 #include "media/media_steps.h"
+#include "persist/engine_config.h"
 #include "persist/persist_steps.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -154,6 +156,23 @@ std::tm localTimeNow()
     return local;
 }
 
+// The GPU renderer's choice (--renderer, the E-mote plugin, the configuration's
+// drawing method) and its limits.
+GpuRendererSettings gpuSettings(bool emoteLoaded)
+{
+    GpuRendererSettings s;
+    s.choice = GpuRendererSettings::Choice(engineOptions.renderer);
+    s.emoteLoaded = emoteLoaded;
+    s.configAllowsGpu = engineConfig.direct3d != 0;
+    s.skipHardware = engineConfig.skipIdealDevice != 0;
+    s.sixteenBitTextures = engineConfig.sixteenBitTextures != 0;
+    s.dithering = engineConfig.dithering != 0;
+    s.tileMaxWidth = engineConfig.tileMaxWidth;
+    s.tileMaxHeight = engineConfig.tileMaxHeight;
+    s.screenWidth = compiledConfiguration.screenWidth;
+    s.screenHeight = compiledConfiguration.screenHeight;
+    return s;
+}
 }  // namespace
 
 int startEngine()
@@ -240,11 +259,11 @@ int startEngine()
     startTime = localTimeNow();
     // The E-mote libraries are tried on systems newer than code 64 (always here, code
     // 255), so the search for their helper library decides nothing.
-    if (windowsVersionCode > 64)
-        loadEmoteLibraries();
+    bool emoteLoaded = windowsVersionCode > 64 && loadEmoteLibraries() == 0;
     if (windowsVersionCode > 79)
         loadTouchLibrary();
     loadPictureLibraries();
+    configureGpuRenderer(gpuSettings(emoteLoaded));
     if (gpuDrawingSelected())
         writeDeviceReport();
 

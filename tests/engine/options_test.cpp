@@ -17,7 +17,7 @@ TEST(EngineOptions, ParsesEveryOption)
     EngineOptions o;
     std::string error;
     ASSERT_EQ(parse({"--headless", "--fixed-clock", "--frames", "120", "--screenshot", "60:a.png", "--screenshot=90:b.png",
-                     "--scale", "3", "--trace", "title", "--", "/INFO", "x"},
+                     "--scale", "3", "--renderer", "cpu", "--trace", "title", "--", "/INFO", "x"},
                     o, error),
               0)
         << error;
@@ -26,6 +26,7 @@ TEST(EngineOptions, ParsesEveryOption)
     EXPECT_TRUE(o.trace);
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.scaleMode, 3);
+    EXPECT_EQ(o.renderer, 2);
     ASSERT_EQ(o.screenshots.size(), 2u);
     EXPECT_EQ(o.screenshots[1].frame, 90u);
     EXPECT_EQ(o.screenshots[1].path, "b.png");
@@ -38,7 +39,7 @@ TEST(EngineOptions, RefusesBadValues)
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "x"}, {"--scale", "4"}, {"--screenshot", "a.png"},
         {"--bogus"}, {"a", "b"}, {"--key", "10"}, {"--key", "0:A"}, {"--key", "5:F13"}, {"--key", "5:shift"},
-        {"--key", "5:256"},
+        {"--key", "5:256"}, {"--renderer", "GPU"}, {"--renderer"},
     };
     for (const auto& args : bad) {
         EngineOptions o;

@@ -13,6 +13,8 @@
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
 #   args             extra options for movane, one line (@SRC@ stands for SOURCE_DIR)
+#   env              lines NAME=VALUE put in the run's environment (test switches
+#                    such as MOVANE_GPU_FAULT)
 #   expected-stderr  lines that must each appear in the run's stderr (UTF-8)
 #   loose/           files copied beside the built title, modes kept (programs the
 #                    title starts, files it finds on disk, save files)
@@ -53,6 +55,11 @@ if [ -d "$SRC/path" ]; then
   cp -Rp "$SRC/path" "$WORK/path"
   PATH="$WORK/path:$PATH"
   export PATH
+fi
+if [ -f "$SRC/env" ]; then
+  while IFS= read -r assignment; do
+    [ -n "$assignment" ] && export "${assignment?}"
+  done < "$SRC/env"
 fi
 EXTRA=""
 [ -f "$SRC/args" ] && EXTRA=$(sed "s|@SRC@|$SRC|g" "$SRC/args")
