@@ -2,6 +2,7 @@
 
 #include "graphics/draw_commands.h"
 #include "graphics/layer_commands.h"
+#include "graphics/text_style.h"
 
 namespace {
 constexpr CommandBinding bindings[] = {
@@ -9,6 +10,8 @@ constexpr CommandBinding bindings[] = {
     BIND(cmdLayerDraw),
     BIND(cmdLayerDelete),
     BIND(cmdLayerGet),
+    BIND(cmdTextStyle),
+    BIND(cmdTextGet),
 };
 }  // namespace
 

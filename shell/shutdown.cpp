@@ -2,6 +2,7 @@
 // libraries are released, in the fixed order.
 #include "engine/engine_state.h"
 #include "engine/scheduler.h"
+#include "graphics/graphics_steps.h"
 #include "input/input_steps.h"
 #include "media/media_steps.h"
 #include "persist/persist_steps.h"
@@ -35,4 +36,5 @@ void shutdownEngine()
     restoreDisplayMode();
     releaseSaveBlocks();
     destroyMenuBar();
+    releaseTextResources();
 }
