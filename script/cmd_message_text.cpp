@@ -50,27 +50,13 @@ int storePiece(uint32_t variable, int64_t element, const char* bytes, size_t len
     return 0;
 }
 
-// Lines end at CR LF, CR or LF. Lines go to elements 0, 1, ... while the index is
-// below the first dimension; the rest of the file follows as one element, then an
-// empty one.
-int storeLines(uint32_t variable, const char* data, size_t size)
+struct LineTarget {
+    uint32_t variable;
+};
+
+int storeLine(void* context, int64_t element, const char* bytes, size_t length, bool withReturn)
 {
-    const int64_t lines = firstDimension(variable);
-    size_t pos = 0;
-    int64_t i = 0;
-    for (; i < lines; ++i) {
-        size_t end = pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        if (end >= size)
-            break;
-        if (storePiece(variable, i, data + pos, end - pos, true) != 0)
-            return -1;
-        pos = end + ((data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1);
-    }
-    if (storePiece(variable, i, data + pos, size - pos, false) != 0)
-        return -1;
-    return storePiece(variable, i + 1, "", 0, false);
+    return storePiece(static_cast<LineTarget*>(context)->variable, element, bytes, length, withReturn);
 }
 
 }  // namespace
@@ -149,7 +135,12 @@ int cmdReadTextFile()
         size_t size = 0;
         if (fetchCompiledFile(argText(readFile), &data, &size) != 0)
             return -1;
-        int stored = argGiven(readArray) ? storeLines(argReference(readArray).variable, reinterpret_cast<const char*>(data), size) : 0;
+        int stored = 0;
+        if (argGiven(readArray)) {
+            LineTarget target{argReference(readArray).variable};
+            stored = splitTextFileLines(reinterpret_cast<const char*>(data), size, firstDimension(target.variable),
+                                        storeLine, &target);
+        }
         std::free(data);
         if (stored != 0)
             return -1;

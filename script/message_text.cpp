@@ -69,3 +69,22 @@ void setMessageCodesFrom(const char* text)
 {
     messageTextBuffer.codeLength = int32_t(sjisCopyCut(messageTextBuffer.codes, sizeof messageTextBuffer.codes, text));
 }
+
+int splitTextFileLines(const char* data, size_t size, int64_t lines, TextLineSink store, void* context)
+{
+    size_t pos = 0;
+    int64_t i = 0;
+    for (; i < lines; ++i) {
+        size_t end = pos;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        if (end >= size)
+            break;
+        if (store(context, i, data + pos, end - pos, true) != 0)
+            return -1;
+        pos = end + ((data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1);
+    }
+    if (store(context, i, data + pos, size - pos, false) != 0)
+        return -1;
+    return store(context, i + 1, data + size, 0, false);
+}

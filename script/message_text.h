@@ -39,6 +39,13 @@ const char* messageCodesView();
 void setMessageTextFrom(const char* text);
 void setMessageCodesFrom(const char* text);
 
+// A text file's lines: ended by CR LF, CR or LF, each given to store (with
+// withReturn set) while its index is below lines; then the rest of the file as one
+// piece and an empty one after it. The pieces point into data. 0, or -1 when store
+// failed.
+using TextLineSink = int (*)(void* context, int64_t element, const char* bytes, size_t length, bool withReturn);
+int splitTextFileLines(const char* data, size_t size, int64_t lines, TextLineSink store, void* context);
+
 int cmdText();          // slot 108
 int cmdTextValue();     // slot 112
 int cmdTextEnd();       // slot 81
