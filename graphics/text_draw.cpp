@@ -5,6 +5,7 @@
 // lies on the picture as its pattern says whatever the glyph's turn.
 #include "graphics/text_draw.h"
 
+#include <array>
 #include <string>
 
 #include "engine/report.h"
@@ -39,29 +40,88 @@ Rgb channels(int32_t colour) { return {{colour & 0xFF, (colour >> 8) & 0xFF, (co
 
 int lerp(int from, int to, int64_t step, int64_t steps) { return from + int((step * (to - from)) / steps); }
 
-// Writes one pixel by the write rule; w is the cell pixel's weight.
-inline void writePixel(uint8_t* p, const int k[3], uint8_t w, const TextPaint& paint)
+// Truncating division of |n| < 2^16 by d = 1..256 as a multiply and a shift: with
+// m = ceil(2^32 / d) the error stays below 2^-16, less than any fraction n / d leaves
+// below the next integer, so the quotient is exact.
+constexpr std::array<uint64_t, 257> makeReciprocals()
 {
-    if (!paint.drawOver) {
-        if (paint.smoothing) {
-            p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]), p[3] = w;
-        } else if (w) {
-            p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]), p[3] = 255;
-        } else {
-            p[0] = p[1] = p[2] = 0, p[3] = 255;
-        }
-        return;
-    }
-    if (!paint.smoothing) {
+    std::array<uint64_t, 257> t{};
+    for (uint64_t d = 1; d <= 256; ++d)
+        t[d] = ((uint64_t(1) << 32) + d - 1) / d;
+    return t;
+}
+constexpr std::array<uint64_t, 257> reciprocals = makeReciprocals();
+
+enum WriteRule { replaceSmoothed, replaceOneBit, overSmoothed, overOneBit };
+
+// Writes one pixel by the write rule; w is the cell pixel's weight.
+template <WriteRule rule>
+inline void writePixel(uint8_t* p, const int k[3], uint8_t w)
+{
+    if constexpr (rule == replaceSmoothed) {
+        p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]), p[3] = w;
+    } else if constexpr (rule == replaceOneBit) {
         if (w)
             p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]), p[3] = 255;
-        return;
+        else
+            p[0] = p[1] = p[2] = 0, p[3] = 255;
+    } else if constexpr (rule == overOneBit) {
+        if (w)
+            p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]), p[3] = 255;
+    } else {
+        const int a = p[3];
+        // The rule's exact results where they are plain: full coverage becomes the
+        // colour, opaque; no coverage over an opaque pixel moves no byte, and over a
+        // transparent one takes the colour and keeps alpha 0.
+        if (w == 255) {
+            p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]), p[3] = 255;
+            return;
+        }
+        if (w == 0 && (a == 255 || a == 0)) {
+            if (a == 0)
+                p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]);
+            return;
+        }
+        // u / (alpha + 1) as one 32-bit fraction (exact: see reciprocals).
+        const int u = w + 1;
+        const int alpha = (u + a - ((u * a) >> 8) - 1) & 0xFF;
+        const uint64_t factor = uint64_t(u) * reciprocals[size_t(alpha + 1)];
+        for (int ch = 0; ch < 3; ++ch) {
+            const int d = k[ch] - p[ch];
+            const int q = int((uint64_t(d < 0 ? -d : d) * factor) >> 32);
+            p[ch] = uint8_t(p[ch] + (d < 0 ? -q : q));
+        }
+        p[3] = uint8_t(alpha);
     }
-    int u = w + 1, a = p[3];
-    int alpha = (u + a - (u * a) / 256 - 1) & 0xFF;
-    for (int ch = 0; ch < 3; ++ch)
-        p[ch] = uint8_t(p[ch] + ((k[ch] - p[ch]) * u) / (alpha + 1));
-    p[3] = uint8_t(alpha);
+}
+
+// The rows of a cell, through the pixel steps of its turn.
+template <WriteRule rule>
+void writeCell(const GlyphCell& cell, const TextPaint& paint, uint8_t* first, int64_t rowStep, int64_t columnStep)
+{
+    const int32_t w = cell.width, h = cell.height;
+    const auto& c = paint.corners;
+    for (int32_t t = 0; t < cell.validRows; ++t) {
+        int left[3], right[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            left[ch] = h > 1 ? lerp(c[0][ch], c[2][ch], t, h - 1) : c[0][ch];
+            right[ch] = h > 1 ? lerp(c[1][ch], c[3][ch], t, h - 1) : c[1][ch];
+        }
+        const bool plain = w == 1 || (left[0] == right[0] && left[1] == right[1] && left[2] == right[2]);
+        const uint8_t* weights = cell.weights.data() + size_t(t) * size_t(w);
+        uint8_t* p = first + t * rowStep;
+        if (plain) {
+            for (int32_t i = 0; i < w; ++i, p += columnStep)
+                writePixel<rule>(p, left, weights[i]);
+            continue;
+        }
+        for (int32_t i = 0; i < w; ++i, p += columnStep) {
+            int k[3];
+            for (int ch = 0; ch < 3; ++ch)
+                k[ch] = lerp(left[ch], right[ch], i, w - 1) & 0xFF;
+            writePixel<rule>(p, k, weights[i]);
+        }
+    }
 }
 
 int reportRasterFailure(int result)
@@ -134,24 +194,13 @@ bool drawGlyphCell(PixelBuffer& picture, const GlyphCell& cell, const TextPaint&
     case 3: start = int64_t(w - 1) * stride, rowStep = 4, columnStep = -stride; break;
     default: break;
     }
-    const auto& c = paint.corners;
-    for (int32_t t = 0; t < cell.validRows; ++t) {
-        int left[3], right[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            left[ch] = h > 1 ? lerp(c[0][ch], c[2][ch], t, h - 1) : c[0][ch];
-            right[ch] = h > 1 ? lerp(c[1][ch], c[3][ch], t, h - 1) : c[1][ch];
-        }
-        const bool plain = left[0] == right[0] && left[1] == right[1] && left[2] == right[2];
-        const uint8_t* weights = cell.weights.data() + size_t(t) * size_t(w);
-        uint8_t* p = origin + start + t * rowStep;
-        for (int32_t i = 0; i < w; ++i, p += columnStep) {
-            int k[3] = {left[0], left[1], left[2]};
-            if (!plain && w > 1)
-                for (int ch = 0; ch < 3; ++ch)
-                    k[ch] = lerp(left[ch], right[ch], i, w - 1) & 0xFF;
-            writePixel(p, k, weights[i], paint);
-        }
-    }
+    uint8_t* first = origin + start;
+    if (paint.drawOver)
+        paint.smoothing ? writeCell<overSmoothed>(cell, paint, first, rowStep, columnStep)
+                        : writeCell<overOneBit>(cell, paint, first, rowStep, columnStep);
+    else
+        paint.smoothing ? writeCell<replaceSmoothed>(cell, paint, first, rowStep, columnStep)
+                        : writeCell<replaceOneBit>(cell, paint, first, rowStep, columnStep);
     return true;
 }
 
