@@ -529,10 +529,8 @@ int runText(DrawCall& c, int id)
     if (id == drawArg::fontSlot) {
         // The selector's own value is the slot, so one command selects and draws.
         int64_t slot = argInteger(drawArg::fontSlot);
-        if (slot < 0 || slot > 7) {
-            reportAt(messageRange, 1, {slot, int64_t(0), int64_t(7)});
+        if (!inRange(drawArg::fontSlot, slot, 0, 7))
             return -1;
-        }
         drawFontSlot = slot;
         return 0;
     }

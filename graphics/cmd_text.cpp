@@ -11,6 +11,7 @@
 #include "graphics/text_style.h"
 #include "platform/font_list.h"
 #include "script/arguments.h"
+#include "script/command_catalogue_file.h"
 
 namespace {
 
@@ -38,16 +39,17 @@ constexpr int entry = argOf(slotTextGet, "entry"), faceName = argOf(slotTextGet,
               text = argOf(slotTextGet, "text"), result = argOf(slotTextGet, "result");
 }
 
-// A font list entry number: 0, or -1 after 101010 / 101240.
-int checkEntry(int64_t n)
+// A font list entry number given by argument id of slot: 0, or -1 after 101010 /
+// 101240.
+int checkEntry(int slot, int id, int64_t n)
 {
     int64_t length = int64_t(fontList().size());
     if (n < 1) {
-        reportAt(msgFontBelow, 1, {n, int64_t(1)});
+        reportAt(msgFontBelow, 1, {commandName(slot), argumentName(slot, id), static_cast<long long>(n), 1LL});
         return -1;
     }
     if (n > length) {
-        reportAt(msgFontAbove, 1, {n, length});
+        reportAt(msgFontAbove, 1, {static_cast<long long>(n), static_cast<long long>(length)});
         return -1;
     }
     return 0;
@@ -75,7 +77,9 @@ int cmdTextStyle()
     if (argGiven(styleArg::slot)) {
         int64_t n = argInteger(styleArg::slot);
         if (n < 0 || n >= fontSlotCount) {
-            reportAt(msgRange, 1, {n, int64_t(0), int64_t(fontSlotCount - 1)});
+            reportAt(msgRange, 1,
+                     {commandName(slotTextStyle), argumentName(slotTextStyle, styleArg::slot), static_cast<long long>(n), 0LL,
+                      static_cast<long long>(fontSlotCount - 1)});
             return -1;
         }
         drawFontSlot = n;
@@ -85,7 +89,7 @@ int cmdTextStyle()
     const bool slotZero = drawFontSlot == 0;
     if (argGiven(styleArg::face)) {
         int64_t n = argInteger(styleArg::face);
-        if (checkEntry(n) != 0)
+        if (checkEntry(slotTextStyle, styleArg::face, n) != 0)
             return -1;
         slot.face = n;
     }
@@ -141,7 +145,7 @@ int cmdTextGet()
     const bool flagWanted = argGiven(getArg::notJapanese) && argInteger(getArg::notJapanese) == 1;
     if (nameWanted || flagWanted) {
         int64_t n = argGiven(getArg::entry) ? argInteger(getArg::entry) : currentFontSlot().face;  // slots keep 1-based entries
-        if (checkEntry(n) != 0)
+        if (checkEntry(slotTextGet, argGiven(getArg::entry) ? getArg::entry : getArg::faceName, n) != 0)
             return -1;
         const FontListEntry& e = *fontListEntry(n);
         if (nameWanted)

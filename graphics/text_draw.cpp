@@ -9,11 +9,13 @@
 #include <string>
 
 #include "engine/report.h"
+#include "formats/command_slots.h"
 #include "formats/sjis.h"
 #include "graphics/draw_slots.h"
 #include "graphics/layer_record.h"
 #include "platform/font_list.h"
 #include "platform/glyph_raster.h"
+#include "script/command_catalogue_file.h"
 
 namespace {
 
@@ -276,7 +278,9 @@ int drawTextIntoLayer(ObjectNode* node, const char* text, int64_t x, int64_t y, 
 {
     advancedX = x;
     if (fontSlot < 0 || fontSlot >= fontSlotCount) {
-        reportAt(msgRange, 1, {fontSlot, int64_t(0), int64_t(fontSlotCount - 1)});
+        reportAt(msgRange, 1,
+                 {commandName(slotDraw), argumentName(slotDraw, argOf(slotDraw, "fontSlot")), static_cast<long long>(fontSlot),
+                  0LL, static_cast<long long>(fontSlotCount - 1)});
         return -1;
     }
     LayerRecord* r = layerOf(node);
