@@ -75,13 +75,15 @@ inline void writePixel(uint8_t* p, const int k[3], uint8_t w)
         // The rule's exact results where they are plain: full coverage becomes the
         // colour, opaque; no coverage over an opaque pixel moves no byte, and over a
         // transparent one takes the colour and keeps alpha 0.
-        if (w == 255) {
-            p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]), p[3] = 255;
-            return;
-        }
-        if (w == 0 && (a == 255 || a == 0)) {
-            if (a == 0)
+        if (w == 0) {
+            if (a == 255)
+                return;
+            if (a == 0) {
                 p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]);
+                return;
+            }
+        } else if (w == 255) {
+            p[0] = uint8_t(k[0]), p[1] = uint8_t(k[1]), p[2] = uint8_t(k[2]), p[3] = 255;
             return;
         }
         // u / (alpha + 1) as one 32-bit fraction (exact: see reciprocals).
