@@ -527,7 +527,11 @@ int runGpu(DrawCall& c, int id)
 int runText(DrawCall& c, int id)
 {
     if (id == drawArg::fontSlot) {
-        drawFontSlot = c.level;
+        // The selector's own value is the slot, so one command selects and draws.
+        int64_t slot = argInteger(drawArg::fontSlot);
+        if (!inRange(drawArg::fontSlot, slot, 0, 7))
+            return -1;
+        drawFontSlot = slot;
         return 0;
     }
     if (!drawTextSlot)
@@ -605,7 +609,8 @@ int cmdLayerDraw()
         }
         return runOperation(c, id);
     }
-    if (!textRow)
+    // Without an operation, or after text that no paste follows, the slot goes back to 0.
+    if (!textRow || argGiven(drawArg::drawText))
         drawFontSlot = 0;
     return 0;
 }

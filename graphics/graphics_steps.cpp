@@ -2,6 +2,9 @@
 // wiring in the open, in order, so no step silently starts the next.
 #include "graphics/graphics_steps.h"
 
+#include "graphics/draw_slots.h"
+#include "graphics/text_draw.h"
+#include "graphics/text_style.h"
 #include "graphics/blend_kernels.h"
 #include "graphics/blend_tables.h"
 #include "graphics/compositor.h"
@@ -18,7 +21,12 @@ void buildFixedGraphicsTables()
     registerBlendJobs();
     registerDrawingJobs();
     installLayerHooks();
+    // Text: the font list, the slots' default faces, and the drawing command's text.
+    setupTextStyles();
+    drawTextSlot = drawTextIntoLayer;
 }
+
+void releaseTextResources() { releaseTextStyles(); }
 
 // WebP is linked into the runtime, so there is nothing to load.
 int loadPictureLibraries() { return 0; }

@@ -11,8 +11,10 @@ struct GpuRendererSettings;
 void selectBlendRoutines(bool sseOption = true, bool sse2Option = true);
 // The blend lookup tables, then the kernels over the chosen primitives, then the
 // compositor's jobs in the worker pool, then the presenter's composer and the window
-// commands' set resolver. After selectBlendRoutines.
+// commands' set resolver, then the font list and the font slots. After selectBlendRoutines.
 void buildFixedGraphicsTables();
+// Shutdown: the fonts' faces, the glyph cache and the font list.
+void releaseTextResources();
 // Records of the layer root and of layer set "W0" (a screen-sized layer shown by
 // window object 0). 0, or -1 after a report.
 int attachLayerRootRecords(ObjectNode* root, ObjectNode* w0);

@@ -3,6 +3,7 @@
 #include "graphics/draw_commands.h"
 #include "graphics/gpu_renderer.h"
 #include "graphics/layer_commands.h"
+#include "graphics/text_style.h"
 
 namespace {
 constexpr CommandBinding bindings[] = {
@@ -10,6 +11,8 @@ constexpr CommandBinding bindings[] = {
     BIND(cmdLayerDraw),
     BIND(cmdLayerDelete),
     BIND(cmdLayerGet),
+    BIND(cmdTextStyle),
+    BIND(cmdTextGet),
 };
 
 int64_t gpuDrawingValue(uint32_t, int64_t) { return gpuRendererActive() ? 1 : 0; }

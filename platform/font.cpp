@@ -1,6 +1,8 @@
 // FreeType faces found through fontconfig, chained per character.
 #include "platform/font.h"
 
+#include "platform/font_list.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -94,15 +96,20 @@ struct HostFont {
 
 HostFont* hostFontOpen(const char* family, int32_t pixelSize)
 {
-    if (pixelSize < 1 || pixelSize > 512 || !FcInit())
+    // The Windows family names reach their stand-ins through the font list's aliases.
+    if (pixelSize < 1 || pixelSize > 512 || fontConfigAcquire() != 0)
         return nullptr;
-    if (!library && FT_Init_FreeType(&library) != 0) {
+    if (!library && FT_Init_FreeType(&library) != 0)
         library = nullptr;
+    auto* font = library ? new (std::nothrow) HostFont : nullptr;
+    if (!font) {
+        if (openFonts == 0 && library) {
+            FT_Done_FreeType(library);
+            library = nullptr;
+        }
+        fontConfigRelease();
         return nullptr;
     }
-    auto* font = new (std::nothrow) HostFont;
-    if (!font)
-        return nullptr;
     std::string files[maxFaces];
     const char* wanted[maxFaces] = {family, fallbackFamilies[0], fallbackFamilies[1]};
     for (const char* name : wanted) {
@@ -144,9 +151,8 @@ void hostFontClose(HostFont* font)
     if (--openFonts == 0 && library) {
         FT_Done_FreeType(library);
         library = nullptr;
-        // Nothing else in the process uses fontconfig: its configuration goes too.
-        FcFini();
     }
+    fontConfigRelease();
 }
 
 int32_t hostFontAscent(const HostFont* font) { return font ? font->ascent : 0; }

@@ -161,3 +161,44 @@ int utf8ToSjis(std::string_view utf8, std::string& sjis)
         return -1;
     return 0;
 }
+
+uint32_t sjisCharCodePoint(uint16_t code)
+{
+    switch (code) {
+    case 0x80: return 0x80;
+    case 0xA0: return 0xF8F0;
+    case 0xFD: return 0xF8F1;
+    case 0xFE: return 0xF8F2;
+    case 0xFF: return 0xF8F3;
+    default: break;
+    }
+    // The glyph walk asks for every character it draws: one descriptor per thread,
+    // kept, instead of one per call.
+    struct Descriptor {
+        iconv_t cd = iconv_open("UTF-32LE", "CP932");
+        ~Descriptor()
+        {
+            if (cd != iconv_t(-1))
+                iconv_close(cd);
+        }
+    };
+    thread_local Descriptor d;
+    if (d.cd == iconv_t(-1))
+        return 0;
+    char in[2];
+    size_t inLeft = 0;
+    if (code < 0x100) {
+        in[inLeft++] = char(code);
+    } else {
+        in[inLeft++] = char(code >> 8);
+        in[inLeft++] = char(code & 0xFF);
+    }
+    uint8_t out[8];
+    char* src = in;
+    char* dst = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    iconv(d.cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(d.cd, &src, &inLeft, &dst, &outLeft) == size_t(-1) || inLeft != 0 || outLeft != 4)
+        return 0;
+    return uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 | uint32_t(out[3]) << 24;
+}

@@ -19,4 +19,4 @@ int loadSystemScripts();
 // Shutdown: the menu records go; the nodes go with the root trees.
 void destroyMenus();
 // The task walk's message-text reset: a task with clearTextPending is visited.
-void resetMessageTextBuffer();
+void resetMessageTextBuffer();  // script/message_text.cpp

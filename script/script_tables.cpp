@@ -2,6 +2,7 @@
 
 #include "script/cmd_menu.h"
 #include "script/control_flow.h"
+#include "script/message_text.h"
 #include "script/variable_commands.h"
 
 namespace {
@@ -52,6 +53,11 @@ constexpr CommandBinding bindings[] = {
     BIND(cmdVariableInfo),
     BIND(cmdMath),
     BIND(cmdParameterCompute),
+    // Message text.
+    BIND(cmdText),
+    BIND(cmdTextValue),
+    BIND(cmdTextEnd),
+    BIND(cmdReadTextFile),
     // Menus.
     BIND(cmdMenuItem),
     BIND(cmdMenuShow),

@@ -18,6 +18,7 @@
 #include "platform/textconv.h"
 #include "script/compiled_config.h"
 #include "script/control_flow.h"
+#include "script/message_text.h"
 #include "script/script_tables.h"
 #include "script/variables.h"
 
@@ -36,8 +37,6 @@ constexpr uint32_t storedNumberLimit = 415;
 int64_t storedNumbers[storedNumberLimit];
 constexpr int deviceBlockSize = 36;
 int64_t deviceBlocks[10][deviceBlockSize];  // 276-280, then 410-414
-std::string storedMessageText;              // 122
-std::string storedMessageCodes;             // 123
 
 // The device block of numbers 276-280 and 410-414, or -1.
 int deviceBlockOf(uint32_t n)
@@ -230,8 +229,8 @@ const char* machineText(uint32_t n, int64_t element)
     case 104: return setHostPathText(workingFolder);
     case 106: return setHostPathText(dataFolder());
     case 107: return setHostPathText(documentsFolder());
-    case 122: return setText(storedMessageText.c_str());
-    case 123: return setText(storedMessageCodes.c_str());
+    case 122: return setText(messageTextView());
+    case 123: return setText(messageCodesView());
     case 125:
         return setText(currentNode && currentNode->name ? currentNode->name : "");
     case 127: {
@@ -373,8 +372,8 @@ int machineSetText(uint32_t n, int64_t element, uint8_t, const char* text)
             return setStringElement(uint32_t(uint64_t(element) >> 32), inner, text) < 0 ? -1 : 0;
         return 0;
     }
-    case 122: storedMessageText = text; return 0;
-    case 123: storedMessageCodes = text; return 0;
+    case 122: setMessageTextFrom(text); return 0;
+    case 123: setMessageCodesFrom(text); return 0;
     case 128: case 131: {
         char* path = n == 128 ? layerGroupPath : menuGroupPath;
         sjisCopyCut(path, sizeof layerGroupPath, text);
@@ -484,6 +483,5 @@ void resetSystemVariableStore()
 {
     std::memset(storedNumbers, 0, sizeof storedNumbers);
     std::memset(deviceBlocks, 0, sizeof deviceBlocks);
-    storedMessageText.clear();
-    storedMessageCodes.clear();
+    clearMessageText();
 }

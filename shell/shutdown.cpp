@@ -36,4 +36,5 @@ void shutdownEngine()
     restoreDisplayMode();
     releaseSaveBlocks();
     destroyMenuBar();
+    releaseTextResources();
 }

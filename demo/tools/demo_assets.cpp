@@ -236,6 +236,19 @@ void drawItemSelect(PixelBuffer& pic)
     fillRect(pic, pic.width - 3, 0, 3, pic.height, edge);
 }
 
+// The room conversation's message window: a translucent panel with a light rim and a
+// darker band at the top where the name plate sits.
+void drawMessageFrame(PixelBuffer& pic)
+{
+    fillRect(pic, 0, 0, pic.width, pic.height, {20, 24, 48, 190});
+    fillRect(pic, 0, 0, pic.width, 36, {40, 44, 90, 210});
+    const Colour rim{200, 200, 255, 255};
+    fillRect(pic, 0, 0, pic.width, 2, rim);
+    fillRect(pic, 0, pic.height - 2, pic.width, 2, rim);
+    fillRect(pic, 0, 0, 2, pic.height, rim);
+    fillRect(pic, pic.width - 2, 0, 2, pic.height, rim);
+}
+
 struct PictureSpec {
     const char* name;
     int width, height;
@@ -259,6 +272,7 @@ constexpr PictureSpec pictures[] = {
     {"item_play.png", 200, 44, true, drawItemPlay},
     {"item_window.png", 200, 44, true, drawItemWindow},
     {"item_select.png", 208, 52, true, drawItemSelect},
+    {"message_frame.png", 600, 120, true, drawMessageFrame},
 };
 }  // namespace
 
