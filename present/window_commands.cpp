@@ -141,7 +141,8 @@ int showLayerSet(WindowRecord& w, const char* name)
     }
     if (w.shownLayerSet)
         w.shownLayerSet->shown = 0;
-    if (set->width == 0 && set->height == 0) {
+    // A grouping set (either size 0) has no picture a window could show.
+    if (set->width <= 0 || set->height <= 0) {
         showMessageBox("", "サイズが 0x0 のレイヤセットを表示対象に指定することは出来ません。");
         w.shownLayerSet = nullptr;
         w.boundLayer = nullptr;
