@@ -7,6 +7,7 @@
 #include "graphics/compositor.h"
 #include "graphics/draw_operations.h"
 #include "graphics/layer_view.h"
+#include "graphics/picture.h"
 
 void selectBlendRoutines(bool sseOption, bool sse2Option) { chooseBlendKernels(sseOption, sse2Option); }
 
@@ -16,6 +17,7 @@ void buildFixedGraphicsTables()
     installBlendKernels();
     registerBlendJobs();
     registerDrawingJobs();
+    registerPictureJobs();
     installLayerHooks();
 }
 
