@@ -206,7 +206,7 @@ void handleWindowCommand(int number, uint32_t parameter)
         return;
     insideWindowProcedure.store(1);
     uint32_t id = parameter & 0xFFFF;
-    if (id == 30001 && presentSettings.gpuDrawing)
+    if (id == windowSizeResetCommand && presentSettings.gpuDrawing)
         displayGeometry.redrawAll = 1;
     windowScriptValues.lastMenuCommand = int32_t(id);
     insideWindowProcedure.store(0);
@@ -263,7 +263,16 @@ void handleWindowEvent(const HostEvent& e)
     case HostEventKind::dropBegin: droppedFilesBegin(); break;
     case HostEventKind::dropFile: droppedFilesAdd(e.text); break;
     case HostEventKind::dropComplete: droppedFilesEnd(); break;
-    case HostEventKind::keyDown: windowScriptValues.lastKeyCode = e.a; break;
+    case HostEventKind::keyDown:
+        // Alt+Home on the main window stands for its system menu's window-size reset,
+        // which no host desktop offers; as a system key it does not reach the scripts.
+        if (w.number == 0 && e.a == windowSizeResetKey && (e.b & (hostKeyAlt | hostKeyControl)) == hostKeyAlt) {
+            handleWindowCommand(0, windowSizeResetCommand);
+            insideWindowProcedure.store(1);
+        } else {
+            windowScriptValues.lastKeyCode = e.a;
+        }
+        break;
     case HostEventKind::titleDoubleClick:
         if (presentSettings.titleBarDoubleClick && !displayGeometry.maximized)
             windowScriptValues.doubleClickRequest = w.number + 1;

@@ -295,6 +295,18 @@ TEST_F(HeadlessWindows, DroppedFilesKeysAndActivation)
     EXPECT_EQ(droppedFile(0), expectedFile);
     EXPECT_EQ(droppedFile(1), dirSjis + "\\表\\");
     EXPECT_EQ(windowScriptValues.lastKeyCode.load(), 0x41);
+    // Alt+Home is the window-size reset (menu command 30001), not a key for the scripts;
+    // Home alone or with Control stays a key.
+    windowScriptValues.lastMenuCommand = 0;
+    hostPostWindowEvent(HostEventKind::keyDown, id, 0x24, hostKeyAlt);
+    pump();
+    EXPECT_EQ(windowScriptValues.lastMenuCommand.load(), 30001);
+    EXPECT_EQ(windowScriptValues.lastKeyCode.load(), 0x41);
+    windowScriptValues.lastMenuCommand = 0;
+    hostPostWindowEvent(HostEventKind::keyDown, id, 0x24, hostKeyAlt | hostKeyControl);
+    pump();
+    EXPECT_EQ(windowScriptValues.lastMenuCommand.load(), 0);
+    EXPECT_EQ(windowScriptValues.lastKeyCode.load(), 0x24);
     EXPECT_EQ(windowRecords[0].active, 0);
     hostPostWindowEvent(HostEventKind::focusGained, id);
     pump();
