@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "present/display_geometry.h"
 #include "present/frame_pacing.h"
+#include "present/window_flash.h"
 #include "present/main_window.h"
 #include "present/menu_bar.h"
 #include "present/present_settings.h"
@@ -268,7 +269,8 @@ int setWindow(const WindowCommandArgs& a)
     if (a.has(argCloseMode))
         w.closeMode = int8_t(std::clamp<int64_t>(a.integer[argCloseMode], 0, 3));
     if (a.has(argFlashCount) || a.has(argFlashTimeout))
-        hostWindowFlash(w.window, a.has(argFlashCount) && a.integer[argFlashCount] <= 0);
+        startWindowFlash(w, a.has(argFlashCount) ? a.integer[argFlashCount] : 1,
+                         a.has(argFlashTimeout) ? a.integer[argFlashTimeout] : 0);
     if (a.has(argLayerSet) && showLayerSet(w, a.text[argLayerSet]) != 0)
         return -1;
     if (a.has(argMenu)) {
