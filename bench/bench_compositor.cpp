@@ -17,11 +17,15 @@
 //       label names the driver (GL_RENDERER).
 //   Gpu/upload, Gpu/readBack: a 1280 x 720 picture uploaded into its tiles, and the
 //       frame read back; ratio against a memcpy of the same bytes. Goals: 4 and 3.
+//   Frame/tree: the same eight layers as a title's layer tree composed for window 0:
+//       the background and one sprite sit in a nested scene set, a sprite of the
+//       previous scene lies beneath that set, the rest are W0's own children.
 // Sprites are of two kinds: "sprite" (an opaque body with a soft edge in transparent
 // surroundings, what titles draw) and "noise" (random alpha, no pixel is skipped).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -29,12 +33,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/object_tree.h"
+#include "engine/scheduler.h"
 #include "graphics/blend_kernels.h"
 #include "graphics/blend_tables.h"
 #include "graphics/compositor.h"
 #include "platform/gpu.h"
 #include "present/gpu_tiles.h"
+#include "graphics/graphics_steps.h"
+#include "graphics/layer_record.h"
+#include "graphics/layer_view.h"
+#include "present/window_record.h"
 #include "present/worker_pool.h"
+#include "script/compiled_config.h"
 
 #if __has_include(<pixman.h>)
 #include <pixman.h>
@@ -432,5 +443,89 @@ void BM_GpuTransfer(benchmark::State& state)
 BENCHMARK(BM_GpuFrame)->Name("Gpu/frame")->Arg(spriteKind)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GpuTransfer)->Name("Gpu/upload")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GpuTransfer)->Name("Gpu/readBack")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The tree frame: W0 holds OLD (a sprite the scene set hides), SCENE/ (an opaque
+// background and a sprite), three sprites, a masked layer and a toned sprite.
+struct TreeFrame {
+    ObjectNode* w0 = nullptr;
+
+    explicit TreeFrame(int kind)
+    {
+        compiledConfiguration.screenWidth = frameWidth;
+        compiledConfiguration.screenHeight = frameHeight;
+        layerRoot = createRootNode("");
+        w0 = createChild(layerRoot, "W0", 2, objectGroup, 1);
+        attachLayerRootRecords(layerRoot, w0);
+        installLayerHooks();
+        add("W0/OLD", 1, kind, 30, 1);
+        ObjectNode* scene = createNode(layerRoot, "W0/SCENE", objectGroup, 2);
+        scene->record = newLayerRecord();
+        PixelBuffer set;
+        pixelBufferAllocate(set, frameWidth, frameHeight);
+        replaceLayerPicture(*layerOf(scene), set);
+        add("W0/SCENE/BG", 1, noiseKind, 10, 0);
+        add("W0/SCENE/S1", 2, kind, 11, 1);
+        for (int i = 0; i < 3; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "W0/S%d", i + 2);
+            add(name, 3 + i, kind, 12 + uint32_t(i), 1);
+        }
+        LayerRecord& mask = add("W0/WIPE", 6, noiseKind, 0, 0);
+        mask.visible = 0;
+        for (int y = 0; y < frameHeight; ++y)
+            for (int x = 0; x < frameWidth; ++x)
+                mask.pictures.source.row(y)[x] = uint32_t(x * 255 / (frameWidth - 1));
+        LayerRecord& masked = add("W0/MASKED", 7, noiseKind, 20, 0);
+        std::snprintf(masked.maskLayerName, sizeof masked.maskLayerName, "WIPE");
+        masked.maskLevel = 128;
+        masked.maskSoftness = 256;
+        add("W0/TONED", 8, kind, 21, 1).colourTone = 0x60A0C0;
+    }
+    LayerRecord& add(const char* path, int64_t key, int pictureKind, uint32_t seed, int8_t alpha)
+    {
+        ObjectNode* n = createNode(layerRoot, path, objectLeaf, key);
+        n->record = newLayerRecord();
+        PixelBuffer b;
+        pixelBufferAllocate(b, frameWidth, frameHeight);
+        fillPicture(b, pictureKind, seed);
+        replaceLayerPicture(*layerOf(n), b);
+        layerOf(n)->hasAlpha = alpha;
+        return *layerOf(n);
+    }
+    ~TreeFrame()
+    {
+        deleteLayerSubtree(w0);
+        delete layerOf(layerRoot);
+        deleteNode(layerRoot);
+        layerRoot = nullptr;
+    }
+};
+
+void BM_FrameTree(benchmark::State& state)
+{
+    setUpBlending();
+    stopWorkers();
+    const int count = startWorkers(defaultWorkerMaximum, 0);
+    TreeFrame frame(int(state.range(0)));
+    LayerRecord& w0 = *layerOf(frame.w0);
+    const PixelRect whole = {0, 0, frameWidth - 1, frameHeight - 1};
+    std::vector<double> wall, processor;
+    composeStats = {};
+    for (auto _ : state) {
+        ++frameCount;
+        markLayerWhole(w0);
+        const double start = nowMs(), startCpu = cpuMs();
+        if (composeLayerSet(frame.w0, true, whole) < 0)
+            state.SkipWithError("compose failed");
+        wall.push_back(nowMs() - start);
+        processor.push_back(cpuMs() - startCpu);
+    }
+    state.counters["workers"] = count;
+    state.counters["frame_ms"] = Frame::median(wall);
+    state.counters["frame_cpu_ms"] = Frame::median(processor);
+    state.counters["layers_blended"] = double(composeStats.layersBlended) / double(state.iterations());
+    state.SetLabel(primitives.name);
+    stopWorkers();
+}
+BENCHMARK(BM_FrameTree)->Name("Frame/tree")->Arg(spriteKind)->Arg(noiseKind)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -163,10 +163,21 @@ int resizePlainPicture(ObjectNode* node, LayerRecord& r, int64_t w, int64_t h)
 // Step 8: a set's new size; its buffer is made again, cleared, and composed at once.
 int resizeSet(ObjectNode* node, LayerRecord& r)
 {
-    if (r.width <= 0 || r.height <= 0)
-        return 0;
+    // A set given a size of 0 becomes a grouping node: its picture goes, and what it
+    // showed is marked in the parent before (its children are drawn there from now on).
+    if (layerSetIsGroupOnly(r)) {
+        if (r.pictures.source.width == 0 && r.pictures.source.height == 0)
+            return 0;
+        const int32_t newWidth = r.width, newHeight = r.height;
+        r.width = r.pictures.source.width;
+        r.height = r.pictures.source.height;
+        markLayerChanged(node);
+        r.width = newWidth;
+        r.height = newHeight;
+        r.dirty = 0;
+    }
     PixelBuffer fresh;
-    if (pixelBufferAllocate(fresh, r.width, r.height) != 0) {
+    if (allocateSetPicture(fresh, r.width < 0 ? 0 : r.width, r.height < 0 ? 0 : r.height) != 0) {
         freeLayerPictures(r);
         return -1;
     }
@@ -174,6 +185,10 @@ int resizeSet(ObjectNode* node, LayerRecord& r)
     replaceLayerPicture(r, fresh);
     r.width = w;
     r.height = h;
+    if (layerSetIsGroupOnly(r)) {
+        markSetChanged(node);
+        return 0;
+    }
     markLayerWhole(r);
     r.dirtyAll = 1;
     markSetChanged(node);
@@ -274,7 +289,7 @@ int cmdLayer()
         }
         if (!argGiven(layerArg::width) || !argGiven(layerArg::height) || !keyGiven)
             return 0;
-        if (argInteger(layerArg::width) > INT32_MAX || argInteger(layerArg::height) > INT32_MAX || argInteger(layerArg::width) < 1 || argInteger(layerArg::height) < 1) {
+        if (argInteger(layerArg::width) > INT32_MAX || argInteger(layerArg::height) > INT32_MAX || argInteger(layerArg::width) < 0 || argInteger(layerArg::height) < 0) {
             PixelBuffer refused;
             pixelBufferAllocate(refused, argInteger(layerArg::width) > INT32_MAX ? INT32_MAX : int32_t(argInteger(layerArg::width)),
                                 argInteger(layerArg::height) > INT32_MAX ? INT32_MAX : int32_t(argInteger(layerArg::height)));

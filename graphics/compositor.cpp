@@ -97,7 +97,7 @@ int findOccluder(std::span<const ComposeLayer> layers, const PixelRect& area)
         const bool unmasked = l.maskName[0] == '\0' || l.maskLevel == 256;
         // A layer the CPU does not draw (no picture, uploaded as textures) hides nothing.
         if (l.visible == 1 && l.blendMode == blendNormal && l.opacity == 256 && l.hasAlpha == 0 && unmasked &&
-            l.textureState == 0 && rectCovers(layerRect(l), area))
+            l.textureState == 0 && rectCovers(intersectRects(layerRect(l), l.clip), area))
             return i;
     }
     return -1;
@@ -120,7 +120,7 @@ int drawLayer(PixelBuffer& target, const PixelRect& area, const ComposeLayer& la
         return 0;
     if (!layer.pictures || !layer.pictures->source.bytes)
         return 0;
-    const PixelRect drawn = intersectRects(layerRect(layer), area);
+    const PixelRect drawn = intersectRects(intersectRects(layerRect(layer), area), layer.clip);
     if (rectIsEmpty(drawn))
         return 0;
     // A mask name that names no layer, or a mask layer without a picture, counts as no mask.

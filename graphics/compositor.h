@@ -17,6 +17,9 @@ struct PixelRect {
 
 // The empty rectangle that dirty areas reset to.
 constexpr PixelRect emptyPixelRect = {999999999, 999999999, -999999999, -999999999};
+// A clip that lets everything through.
+constexpr PixelRect unlimitedPixelRect = {-(int64_t(1) << 40), -(int64_t(1) << 40), int64_t(1) << 40,
+                                          int64_t(1) << 40};
 
 inline bool rectIsEmpty(const PixelRect& r) { return r.left > r.right || r.top > r.bottom; }
 PixelRect intersectRects(const PixelRect& a, const PixelRect& b);
@@ -46,6 +49,9 @@ struct ComposeLayer {
     const LayerPictures* mask = nullptr;  // the layer maskName names; null when it names none
     int32_t maskLevel = 256;
     int32_t maskSoftness = 0;
+    // Target area the layer may draw in: the rectangle of the nested set it belongs
+    // to when nested sets are drawn straight into the target.
+    PixelRect clip = unlimitedPixelRect;
 };
 
 // Counters for tests and benchmarks.
@@ -60,13 +66,14 @@ PixelRect layerRect(const ComposeLayer& layer);
 
 // Index of the topmost layer that hides everything below it inside area (visible,
 // mode 0, opacity 256, no alpha, no mask or mask level 256, a picture that covers
-// area), or -1.
+// area within its clip), or -1.
 int findOccluder(std::span<const ComposeLayer> layers, const PixelRect& area);
 
 // Clears area (clipped to the picture) to transparent black, row by row.
 void clearArea(PixelBuffer& target, const PixelRect& area);
 
-// Draws one layer into target within area (target coordinates, inside the picture).
+// Draws one layer into target within area and its clip (target coordinates, inside
+// the picture).
 // A skipped layer returns 0. Returns -1 after reporting 100310 (mask of another size)
 // or a failed allocation for the colour-processed copy.
 int drawLayer(PixelBuffer& target, const PixelRect& area, const ComposeLayer& layer, uint64_t frame);

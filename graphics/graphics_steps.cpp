@@ -11,6 +11,7 @@
 #include "graphics/gpu_renderer.h"
 #include "graphics/draw_operations.h"
 #include "graphics/layer_view.h"
+#include "graphics/picture.h"
 
 void selectBlendRoutines(bool sseOption, bool sse2Option) { chooseBlendKernels(sseOption, sse2Option); }
 
@@ -20,6 +21,7 @@ void buildFixedGraphicsTables()
     installBlendKernels();
     registerBlendJobs();
     registerDrawingJobs();
+    registerPictureJobs();
     installLayerHooks();
     // Text: the font list, the slots' default faces, and the drawing command's text.
     setupTextStyles();

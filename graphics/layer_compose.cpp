@@ -79,37 +79,27 @@ ComposeLayer describe(ObjectNode* child, LayerRecord& r, int64_t offsetX, int64_
     return l;
 }
 
-int drawRun(PixelBuffer& target, const PixelRect& area, size_t from)
+// Adds set's children to the run, bottom first, offset by (offsetX, offsetY) and
+// limited to clip (target coordinates). Window mode flattens nested sets into the
+// run, each child limited to its set's rectangle; set mode composes a nested set into
+// its own picture and adds it like a plain layer. A grouping set (no size) is always
+// flattened, without a rectangle of its own. One flat run lets the occlusion search
+// find a covering layer inside nested sets too. 0, or -1 after a report.
+int appendChildren(ObjectNode* set, int64_t offsetX, int64_t offsetY, const PixelRect& clip, bool windowMode)
 {
-    int r = 0;
-    if (runLayers.size() > from)
-        r = composeLayers(target, area, std::span<const ComposeLayer>(runLayers.data() + from, runLayers.size() - from),
-                          frameCount, false);
-    runLayers.resize(from);
-    return r;
-}
-
-// Draws set's children into target within area (target coordinates), offset by
-// (offsetX, offsetY). Window mode draws nested sets' children straight in.
-int drawChildren(ObjectNode* set, PixelBuffer& target, const PixelRect& area, int64_t offsetX, int64_t offsetY,
-                 bool windowMode, int depth)
-{
-    size_t from = runLayers.size();
     for (ObjectNode* c = set->firstChild; c; c = c->next) {
         LayerRecord* cr = layerOf(c);
         if (!cr)
             continue;
-        if (c->kind == objectGroup && windowMode) {
-            if (drawRun(target, area, from) != 0)
-                return -1;
-            PixelRect nested = {offsetX + cr->x, offsetY + cr->y, offsetX + cr->x + cr->width - 1,
-                                offsetY + cr->y + cr->height - 1};
-            PixelRect inner = intersectRects(area, nested);
-            if (!rectIsEmpty(inner) &&
-                drawChildren(c, target, inner, offsetX + cr->x, offsetY + cr->y, true, depth + 1) != 0)
-                return -1;
+        if (c->kind == objectGroup && (windowMode || layerSetIsGroupOnly(*cr))) {
+            PixelRect inner = clip;
+            if (!layerSetIsGroupOnly(*cr))
+                inner = intersectRects(clip, {offsetX + cr->x, offsetY + cr->y, offsetX + cr->x + cr->width - 1,
+                                              offsetY + cr->y + cr->height - 1});
             // The nested set keeps its change: another window may show it this frame.
             // Every set's change is cleared once the frame is presented.
+            if (!rectIsEmpty(inner) && appendChildren(c, offsetX + cr->x, offsetY + cr->y, inner, windowMode) != 0)
+                return -1;
             continue;
         }
         if (c->kind == objectGroup) {
@@ -124,9 +114,10 @@ int drawChildren(ObjectNode* set, PixelBuffer& target, const PixelRect& area, in
         ComposeLayer l = describe(c, *cr, offsetX, offsetY, error);
         if (error)
             return -1;
+        l.clip = clip;
         runLayers.push_back(l);
     }
-    return drawRun(target, area, from);
+    return 0;
 }
 }  // namespace
 
@@ -136,7 +127,8 @@ int composeLayerSet(ObjectNode* node, bool windowMode, const PixelRect& clip)
     if (!r || !r->pictures.source.bytes)
         return 0;
     r->hasAlpha = windowMode ? 1 : 0;
-    if (!r->dirty)
+    // A grouping set has no picture to compose into: its parent draws its children.
+    if (!r->dirty || layerSetIsGroupOnly(*r))
         return 0;
     PixelRect dirty = {r->dirtyLeft, r->dirtyTop, r->dirtyRight, r->dirtyBottom};
     PixelRect present = {r->presentLeft, r->presentTop, r->presentRight, r->presentBottom};
@@ -152,8 +144,16 @@ int composeLayerSet(ObjectNode* node, bool windowMode, const PixelRect& clip)
     if (rectIsEmpty(area))
         return 0;
     PixelBuffer& target = r->pictures.source;
-    clearArea(target, area);
-    int result = drawChildren(node, target, area, 0, 0, windowMode, 0);
+    const size_t from = runLayers.size();
+    int result = appendChildren(node, 0, 0, area, windowMode);
+    // The area is cleared only where no layer of the run covers it (composeLayers).
+    if (result == 0 && runLayers.size() > from)
+        result = composeLayers(target, area,
+                               std::span<const ComposeLayer>(runLayers.data() + from, runLayers.size() - from),
+                               frameCount, true);
+    else if (result == 0)
+        clearArea(target, area);
+    runLayers.resize(from);
     if (r->view)
         pictureMarkChanged(*r->view, area.left, area.top, area.right, area.bottom);
     return result;
@@ -181,7 +181,8 @@ ShownPicture* layerViewOf(ObjectNode* node)
         v->next = views;
         views = v;
         r->view = &v->picture;
-        markLayerWhole(*r);
+        if (!layerSetIsGroupOnly(*r))
+            markLayerWhole(*r);
     }
     syncView(*static_cast<LayerView*>(viewOfPicture(r->view)));
     return r->view;

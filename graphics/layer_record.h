@@ -110,6 +110,14 @@ void markLayer(ObjectNode* node);
 // Sets the dirty rectangle to the whole picture and the dirty flag.
 void markLayerWhole(LayerRecord& r);
 
+// A layer set whose width or height is 0 is a grouping node: it has no picture of its
+// own, and its children are drawn straight into the picture it sits in.
+inline bool layerSetIsGroupOnly(const LayerRecord& r) { return r.width <= 0 || r.height <= 0; }
+// The buffer of a set of w x h: a cleared picture, or for a grouping node (a size of 0)
+// only the spare pixel every buffer has, with width and height 0. Negative or too wide
+// sizes are refused with the buffer's reports. 0, or a negative value.
+int allocateSetPicture(PixelBuffer& buf, int32_t w, int32_t h);
+
 // Creates a layer set at a resolved path: buffer of w x h, cleared, wholly dirty and
 // propagated. Null after a report.
 ObjectNode* createLayerSet(const char* resolved, int32_t w, int32_t h, int64_t key);

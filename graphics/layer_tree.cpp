@@ -8,6 +8,7 @@
 
 #include "engine/object_tree.h"
 #include "engine/report.h"
+#include "formats/text_format.h"
 #include "graphics/graphics_steps.h"
 #include "graphics/gpu_renderer.h"
 #include "graphics/layer_record.h"
@@ -162,24 +163,39 @@ bool contributes(const LayerRecord& r)
     return r.visible && r.opacity != 0 && !(r.maskLayerName[0] && r.maskLevel == 0) && r.textureState == 0;
 }
 
-void gatherChildren(ObjectNode* set)
+// Merges the areas of set's children into its dirty rectangle, recursively. A grouping
+// set (no size) has no rectangle to merge into: it returns the union of its children's
+// areas in its own coordinates, unclipped, for its parent to take instead.
+PixelRect gatherChildren(ObjectNode* set)
 {
+    PixelRect gathered = emptyPixelRect;
     LayerRecord* r = layerOf(set);
     if (!r)
-        return;
+        return gathered;
+    const bool groupOnly = layerSetIsGroupOnly(*r);
     for (ObjectNode* c = set->firstChild; c; c = c->next) {
         LayerRecord* cr = layerOf(c);
         if (!cr)
             continue;
+        PixelRect area = emptyPixelRect;
         if (c->kind == objectGroup) {
-            gatherChildren(c);
-            if (cr->dirty)
-                mergeLayerDirty(*r, cr->dirtyLeft + cr->x, cr->dirtyTop + cr->y, cr->dirtyRight + cr->x,
-                                cr->dirtyBottom + cr->y);
+            PixelRect inner = gatherChildren(c);
+            if (layerSetIsGroupOnly(*cr))
+                area = inner;
+            else if (cr->dirty)
+                area = {cr->dirtyLeft, cr->dirtyTop, cr->dirtyRight, cr->dirtyBottom};
         } else if (contributes(*cr)) {
-            mergeLayerDirty(*r, cr->x, cr->y, cr->x + cr->width - 1, cr->y + cr->height - 1);
+            area = {0, 0, int64_t(cr->width) - 1, int64_t(cr->height) - 1};
         }
+        if (rectIsEmpty(area))
+            continue;
+        area = {area.left + cr->x, area.top + cr->y, area.right + cr->x, area.bottom + cr->y};
+        if (groupOnly)
+            mergeRect(gathered, area);
+        else
+            mergeLayerDirty(*r, area.left, area.top, area.right, area.bottom);
     }
+    return gathered;
 }
 }  // namespace
 
@@ -196,9 +212,29 @@ void markSetChanged(ObjectNode* node)
     LayerRecord* r = layerOf(node);
     if (!r)
         return;
-    gatherChildren(node);
-    if (r->dirty)
+    PixelRect gathered = gatherChildren(node);
+    // A grouping set passes its children's areas on; it has none of its own.
+    if (layerSetIsGroupOnly(*r)) {
+        if (!rectIsEmpty(gathered))
+            propagate(node, gathered.left, gathered.top, gathered.right, gathered.bottom);
+    } else if (r->dirty) {
         propagate(node, r->dirtyLeft, r->dirtyTop, r->dirtyRight, r->dirtyBottom);
+    }
+}
+
+int allocateSetPicture(PixelBuffer& buf, int32_t w, int32_t h)
+{
+    if (w < 0 || h < 0 || w > pixelBufferMaxWidth || (w > 0 && h > 0))
+        return pixelBufferAllocate(buf, w, h);
+    pixelBufferFree(buf);
+    buf.bytes = static_cast<uint8_t*>(std::calloc(1, pixelBufferBytes(0, 0)));
+    if (!buf.bytes) {
+        char detail[128];
+        formatText(detail, sizeof detail, "メモリ確保エラーです。[%s](%d, %d)", {"", w, h});
+        report(104030, 1, {detail});
+        return pixelBufferNoMemory;
+    }
+    return 0;
 }
 
 void markLayer(ObjectNode* node)
@@ -213,7 +249,7 @@ ObjectNode* createLayerSet(const char* resolved, int32_t w, int32_t h, int64_t k
 {
     // Refuse the size before the node exists, so a failure leaves no empty set behind.
     PixelBuffer buf;
-    if (pixelBufferAllocate(buf, w, h) != 0)
+    if (allocateSetPicture(buf, w, h) != 0)
         return nullptr;
     LayerRecord* r = newLayerRecord();
     if (!r) {
@@ -229,7 +265,10 @@ ObjectNode* createLayerSet(const char* resolved, int32_t w, int32_t h, int64_t k
     }
     node->record = r;
     replaceLayerPicture(*r, buf);
-    markLayerWhole(*r);
+    r->width = r->loadedWidth = w;
+    r->height = r->loadedHeight = h;
+    if (!layerSetIsGroupOnly(*r))
+        markLayerWhole(*r);
     markSetChanged(node);
     return node;
 }

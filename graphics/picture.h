@@ -89,6 +89,6 @@ int makeBlankPicture(DecodedPicture& out);
 // WebP support: true when this build has libwebp; tests turn it off to see the
 // "not supported" path.
 extern bool webpLibraryPresent;
-// Threads of the worker pool; with two or more, the two halves of an .mcg picture
-// are decoded at once. 0 (the default) means the machine's processors, at most four.
-extern int pictureWorkerCount;
+// The .mcg part decoders as jobs of the worker pool (start-up, with the other jobs):
+// with two or more workers the two halves of a picture are decoded at once.
+void registerPictureJobs();

@@ -1,17 +1,14 @@
 // The .mcg reader. The two parts write disjoint byte ranges of the picture, so with
-// two or more workers each part is decoded on a thread of its own while the loading
-// thread waits; with fewer the loading thread decodes them in order. Either way a
-// failing part is reported the same way, after both are done.
+// two or more workers in the pool each part is decoded by a worker of its own (jobs
+// 1000 to 1003, one per method) while the loading thread waits; with one worker the
+// loading thread decodes them in order. Either way a failing part is reported the
+// same way, after both are done.
 #include <zlib.h>
-
-#include <algorithm>
-#include <thread>
 
 #include "graphics/mcg_format.h"
 #include "graphics/picture_decoders.h"
+#include "present/worker_pool.h"
 #include "resource/block_compression.h"
-
-int pictureWorkerCount = 0;
 
 namespace {
 
@@ -74,12 +71,21 @@ void decodePart(McgPart& part)
         settleTransparentPixels(reinterpret_cast<uint32_t*>(part.dst), part.dstSize / 4);
 }
 
-int workersAvailable()
+// The job's argument block: the parts, each written only by the worker that has it.
+struct McgPartsJob {
+    McgPart* parts;
+};
+
+// One band of job 1000 + method: a worker's part, or both parts in order (the second
+// not tried once the first failed) when the loading thread runs them.
+void runMcgPartJob(const JobRecord& r)
 {
-    if (pictureWorkerCount > 0)
-        return pictureWorkerCount;
-    static const int machine = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    return machine;
+    McgPart* parts = static_cast<const McgPartsJob*>(r.arguments)->parts;
+    for (int32_t i = r.firstRow; i < r.endRow && i < 2; ++i) {
+        if (i > r.firstRow && parts[i - 1].status != 0)
+            return;
+        decodePart(parts[i]);
+    }
 }
 
 int fileCheckError()
@@ -139,11 +145,11 @@ int decodeMcgPicture(PictureJob& job, DecodedPicture& out)
         {method, payloadStart, c1, out.pixels.bytes, u1, settleInParts, 0},
         {method, payloadStart + c1, c2, out.pixels.bytes + u1, u2, settleInParts, 0},
     };
-    if (workersAvailable() >= 2 && known) {
-        std::thread worker0(decodePart, std::ref(parts[0]));
-        std::thread worker1(decodePart, std::ref(parts[1]));
-        worker0.join();
-        worker1.join();
+    if (known && workerCount() >= 2) {
+        // A part no worker ran counts as failed, never as decoded.
+        parts[0].status = parts[1].status = -1;
+        McgPartsJob job{parts};
+        dispatchJobParts(jobMcgPart + method, &job, 2);
     } else {
         decodePart(parts[0]);
         if (parts[0].status == 0)
@@ -159,4 +165,10 @@ int decodeMcgPicture(PictureJob& job, DecodedPicture& out)
     }
     job.settled = settleInParts;
     return 0;
+}
+
+void registerPictureJobs()
+{
+    for (int32_t method = mcgStored; method <= mcgWebp; ++method)
+        setJobRunner(jobMcgPart + method, runMcgPartJob);
 }

@@ -68,7 +68,8 @@ void translate(const SDL_Event& sdl)
         e.kind = HostEventKind::keyDown;
         e.windowId = sdl.key.windowID;
         e.a = hostVirtualKeyOf(sdl.key.keysym.sym);
-        e.b = (sdl.key.keysym.mod & KMOD_CTRL) != 0 ? 1 : 0;
+        e.b = ((sdl.key.keysym.mod & KMOD_SHIFT) ? hostKeyShift : 0) |
+              ((sdl.key.keysym.mod & KMOD_CTRL) ? hostKeyControl : 0) | ((sdl.key.keysym.mod & KMOD_ALT) ? hostKeyAlt : 0);
         deliver(e);
         return;
     case SDL_TEXTINPUT:

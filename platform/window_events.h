@@ -21,12 +21,15 @@ enum class HostEventKind : uint8_t {
     dropBegin,     // a drop of files starts: the previous list is replaced
     dropFile,      // text: a dropped path (UTF-8)
     dropComplete,
-    keyDown,       // a: the key's Windows virtual-key code (0 when it has none); b: 1 with Ctrl
+    keyDown,       // a: the key's Windows virtual-key code (0 when it has none); b: hostKey* modifier bits
     titleDoubleClick,  // a double-click on the caption (not reported by SDL)
     closeMessage,  // the engine's own request to close a window, without asking
     textInput,     // text: typed text (UTF-8), while the host's text input is on
     pointerDown,   // a, b: where a pointer button went down, in client coordinates
 };
+
+// Modifier bits of a keyDown event.
+constexpr int32_t hostKeyShift = 1, hostKeyControl = 2, hostKeyAlt = 4;
 
 struct HostEvent {
     HostEventKind kind;

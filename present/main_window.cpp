@@ -10,6 +10,7 @@
 #include "platform/textconv.h"
 #include "platform/window.h"
 #include "platform/window_events.h"
+#include "present/window_flash.h"
 #include "present/display_geometry.h"
 #include "present/frame_pacing.h"
 #include "present/present_settings.h"
@@ -212,6 +213,7 @@ uint8_t mainWindowIsActive()
 
 void shutdownWindows()
 {
+    resetWindowFlashes();
     // Every window call belongs on the main thread; one from elsewhere is a fault.
     if (uint64_t foreign = hostWindowForeignThreadCalls())
         trace("windows: %d calls came from a thread other than the main thread", {int64_t(foreign)});

@@ -93,7 +93,17 @@ int attachWindowMenu(const char* name)
         reportAt(messageNoMenu, 1, {name});
         return -1;
     }
-    return buildMenuSet(set, group, false);
+    if (buildMenuSet(set, group, false) != 0)
+        return -1;
+    // The system menu's window-size reset has no host menu to live in: the bar ends
+    // with it, after a separator.
+    MenuEntry gap, reset;
+    gap.separator = 1;
+    reset.caption = "ウィンドウサイズ初期化";
+    reset.commandId = int32_t(windowSizeResetCommand);
+    set.menus[0].entries.push_back(gap);
+    set.menus[0].entries.push_back(reset);
+    return 0;
 }
 
 // The menu-strip step of the frame tick (after pacing, before presenting).

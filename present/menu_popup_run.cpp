@@ -21,6 +21,7 @@
 #include "present/presenter.h"
 #include "present/window_procedure.h"
 #include "present/window_record.h"
+#include "present/window_thread.h"
 #include "script/cmd_menu.h"
 
 PopupInputSource popupInputSource = hostTakeMenuInput;
@@ -45,12 +46,14 @@ void windowClientToPicture(const WindowRecord& w, int32_t& x, int32_t& y)
     }
 }
 
-bool menuWindowReady()
+bool popupWindowReady()
 {
     const WindowRecord& w = windowRecords[0];
-    return !videoIsHeadless() && !scriptThreadMode && windowExists[0] == 1 && w.window && w.shownLayerSet &&
-           w.shownLayerSet->pixels && w.shownLayerSet->pixels->bytes;
+    return !videoIsHeadless() && windowExists[0] == 1 && w.window && w.shownLayerSet && w.shownLayerSet->pixels &&
+           w.shownLayerSet->pixels->bytes;
 }
+
+bool menuWindowReady() { return popupWindowReady() && !scriptThreadMode; }
 
 namespace {
 
@@ -59,8 +62,8 @@ void sayUnanswered()
     if (unansweredSaid)
         return;
     unansweredSaid = true;
-    std::fprintf(stderr, "movane: a popup menu cannot be answered %s; it takes its default answer (cancel)\n",
-                 scriptThreadMode ? "in script-thread mode" : "without a window");
+    std::fprintf(stderr, "movane: a popup menu cannot be answered without a window; it takes its default answer "
+                         "(cancel)\n");
     std::fflush(stderr);
 }
 
@@ -86,6 +89,10 @@ void present(WindowRecord& w, const MenuArea& changed)
         return;
     pictureMarkChanged(*w.shownLayerSet, changed.left, changed.top, changed.right - 1, changed.bottom - 1);
     presentWindow(w);
+    // In script-thread mode the menu runs on the main thread, which puts pictures on
+    // the host windows itself.
+    if (scriptThreadMode)
+        flushPresentedWindows();
     pictureClearChange(*w.shownLayerSet);
 }
 
@@ -176,7 +183,7 @@ void showRequestedPopup()
     if (menu < 0 || size_t(menu) >= set.menus.size() || set.menus[size_t(menu)].entries.empty())
         return;
     WindowRecord& w = windowRecords[0];
-    if (!menuWindowReady()) {
+    if (!popupWindowReady()) {
         sayUnanswered();
         return;
     }
@@ -205,7 +212,18 @@ void takeMenuShowRequest()
 // compose.
 void runPopupMenuRequest()
 {
-    takeMenuShowRequest();
-    showRequestedPopup();
+    if (scriptThreadMode && (menuShowRequest.pending || popupMenuRequest.pending)) {
+        // The menu runs where the windows live, the main thread, while this thread (the
+        // script thread, owner of the picture and the menu tree) waits for its answer.
+        auto work = [] {
+            takeMenuShowRequest();
+            showRequestedPopup();
+            return 0;
+        };
+        onWindowThread(work, 0);
+    } else {
+        takeMenuShowRequest();
+        showRequestedPopup();
+    }
     restoreMenuBarArea();
 }

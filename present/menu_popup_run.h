@@ -13,8 +13,12 @@
 
 struct WindowRecord;
 
-// Window 0 can show a menu the engine draws and runs: it has a host window (not
-// headless) and a picture, and the frame tick runs on the main thread.
+// Window 0 can show a popup menu the engine draws and runs: it has a host window (not
+// headless) and a picture. In script-thread mode the popup runs on the main thread
+// while the script thread waits.
+bool popupWindowReady();
+// The same, and the frame tick runs on the main thread: the menu bar, which follows
+// the pointer every frame, needs that.
 bool menuWindowReady();
 // Client coordinates of window w -> its picture's.
 void windowClientToPicture(const WindowRecord& w, int32_t& x, int32_t& y);

@@ -11,6 +11,7 @@
 #include "present/present_settings.h"
 #include "present/presenter.h"
 #include "present/screen_mode.h"
+#include "present/window_flash.h"
 #include "present/window_procedure.h"
 #include "present/window_record.h"
 #include "present/window_thread.h"
@@ -68,7 +69,11 @@ bool closeMainWindow() { return postMainWindowClose(); }
 bool presentationIdle() { return holdScriptThreadInPacing(); }
 void enterPresentationWait() { pacingWaitFlag.store(1); }
 void leavePresentationWait() { leavePacingWait(); }
-void serviceWindowsOnMainThread() { serviceWindowThread(); }
+void serviceWindowsOnMainThread()
+{
+    serviceWindowThread();
+    serviceWindowFlashes(clockMillis());
+}
 
 void stopWorkerThreads() { stopWorkers(); }
 void releaseMenuSets()

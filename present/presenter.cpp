@@ -20,7 +20,9 @@ namespace {
 bool showsPicture(const WindowRecord& w)
 {
     const ShownPicture* set = w.shownLayerSet;
-    return windowExists[w.number] == 1 && w.visible && set && set->visible && set->pixels && set->pixels->bytes;
+    // A grouping layer set (no size) has no picture to show.
+    return windowExists[w.number] == 1 && w.visible && set && set->visible && set->pixels && set->pixels->bytes &&
+           set->pixels->width > 0 && set->pixels->height > 0;
 }
 
 void clientSizeOf(const WindowRecord& w, int32_t& width, int32_t& height)

@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "present/display_geometry.h"
 #include "present/frame_pacing.h"
+#include "present/window_flash.h"
 #include "present/main_window.h"
 #include "present/menu_bar.h"
 #include "present/present_settings.h"
@@ -141,7 +142,8 @@ int showLayerSet(WindowRecord& w, const char* name)
     }
     if (w.shownLayerSet)
         w.shownLayerSet->shown = 0;
-    if (set->width == 0 && set->height == 0) {
+    // A grouping set (either size 0) has no picture a window could show.
+    if (set->width <= 0 || set->height <= 0) {
         showMessageBox("", "サイズが 0x0 のレイヤセットを表示対象に指定することは出来ません。");
         w.shownLayerSet = nullptr;
         w.boundLayer = nullptr;
@@ -267,7 +269,8 @@ int setWindow(const WindowCommandArgs& a)
     if (a.has(argCloseMode))
         w.closeMode = int8_t(std::clamp<int64_t>(a.integer[argCloseMode], 0, 3));
     if (a.has(argFlashCount) || a.has(argFlashTimeout))
-        hostWindowFlash(w.window, a.has(argFlashCount) && a.integer[argFlashCount] <= 0);
+        startWindowFlash(w, a.has(argFlashCount) ? a.integer[argFlashCount] : 1,
+                         a.has(argFlashTimeout) ? a.integer[argFlashTimeout] : 0);
     if (a.has(argLayerSet) && showLayerSet(w, a.text[argLayerSet]) != 0)
         return -1;
     if (a.has(argMenu)) {

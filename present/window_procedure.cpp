@@ -218,7 +218,7 @@ void handleWindowCommand(int number, uint32_t parameter)
         return;
     insideWindowProcedure.store(1);
     uint32_t id = parameter & 0xFFFF;
-    if (id == 30001 && presentSettings.gpuDrawing)
+    if (id == windowSizeResetCommand && presentSettings.gpuDrawing)
         displayGeometry.redrawAll = 1;
     windowScriptValues.lastMenuCommand = int32_t(id);
     insideWindowProcedure.store(0);
@@ -276,9 +276,16 @@ void handleWindowEvent(const HostEvent& e)
     case HostEventKind::dropFile: droppedFilesAdd(e.text); break;
     case HostEventKind::dropComplete: droppedFilesEnd(); break;
     case HostEventKind::keyDown:
-        windowScriptValues.lastKeyCode = e.a;
-        if (w.number == 0)
-            editBoxKey(e.a, e.b != 0);
+        // Alt+Home on the main window stands for its system menu's window-size reset,
+        // which no host desktop offers; as a system key it does not reach the scripts.
+        if (w.number == 0 && e.a == windowSizeResetKey && (e.b & (hostKeyAlt | hostKeyControl)) == hostKeyAlt) {
+            handleWindowCommand(0, windowSizeResetCommand);
+            insideWindowProcedure.store(1);
+        } else {
+            windowScriptValues.lastKeyCode = e.a;
+            if (w.number == 0)
+                editBoxKey(e.a, (e.b & hostKeyControl) != 0);
+        }
         break;
     case HostEventKind::textInput:
         if (w.number == 0)

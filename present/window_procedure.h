@@ -35,9 +35,15 @@ struct ScriptDialogScope {
     ScriptDialogScope& operator=(const ScriptDialogScope&) = delete;
 };
 
+// The main window's "ウィンドウサイズ初期化" (reset the window size): a command the
+// title's own loop acts on. Offered as the last item of the engine-drawn menu bar and
+// by Alt+Home (virtual key 0x24) on the main window.
+constexpr uint32_t windowSizeResetCommand = 30001;
+constexpr int32_t windowSizeResetKey = 0x24;
+
 // The command message of window `number` (a menu item was chosen): the low word of the
-// parameter becomes the last menu command identifier. 30001 is the window-size reset
-// of the main window's system menu.
+// parameter becomes the last menu command identifier. windowSizeResetCommand also
+// asks a GPU drawing method to redraw everything.
 void handleWindowCommand(int number, uint32_t parameter);
 
 // Notes the main window's placement as the base for telling which edge a resize

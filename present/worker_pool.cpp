@@ -130,3 +130,22 @@ void dispatchJob(int32_t jobCode, const void* arguments, int32_t rows)
     for (int i = 0; i < poolSize; ++i)
         workers[i]->done.wait();
 }
+
+void dispatchJobParts(int32_t jobCode, const void* arguments, int32_t parts)
+{
+    std::lock_guard<std::mutex> lock(dispatchMutex);
+    parts = std::max(parts, 0);
+    if (poolSize < parts) {
+        runJob(JobRecord{0, jobCode, 0, parts, arguments});
+        return;
+    }
+    // Every worker started here is waited for, so each done event stays in step.
+    for (int i = 0; i < parts; ++i) {
+        Worker& w = *workers[i];
+        w.job = JobRecord{i, jobCode, i, i + 1, arguments};
+        w.start.set();
+        w.acknowledge.wait();
+    }
+    for (int i = 0; i < parts; ++i)
+        workers[i]->done.wait();
+}

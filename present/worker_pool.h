@@ -60,3 +60,8 @@ int workerCount();
 // done. Worker i gets rows i x rows / n .. (i + 1) x rows / n - 1. Without started
 // workers the calling thread runs the job as one band.
 void dispatchJob(int32_t jobCode, const void* arguments, int32_t rows);
+
+// Runs parts 0 .. parts - 1 of a job, part i on worker i as the band i .. i, and
+// returns when they are done; the other workers stay idle. With fewer workers than
+// parts the calling thread runs all of them as one band, in order.
+void dispatchJobParts(int32_t jobCode, const void* arguments, int32_t parts);

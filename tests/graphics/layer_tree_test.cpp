@@ -230,6 +230,92 @@ TEST_F(LayerTree, ComposesNestedSetsInWindowAndSetMode)
     EXPECT_EQ(screen.row(11)[11], 0u);  // the set's transparent black, drawn as opaque
 }
 
+// A set of size 0 has no picture: its children are drawn where it places them, in
+// window and set mode alike, and their changes reach the parent through it.
+TEST_F(LayerTree, AGroupingSetPlacesItsChildrenInItsParent)
+{
+    const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, green = 0xFF00FF00u;
+    ObjectNode* g = createLayerSet("W0/G", 0, 0, 1);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(firstReportNumber(), 0);
+    layerOf(g)->x = 20;
+    layerOf(g)->y = 10;
+    ObjectNode* a = plain("W0/G/A", 1, 4, 4, 0, 0, red);
+    ObjectNode* inner = createLayerSet("W0/G/IN", 0, 0, 2);
+    layerOf(inner)->x = 5;
+    plain("W0/G/IN/B", 1, 2, 2, 30, 30, blue);  // reaches past W0's bottom edge
+    markSetChanged(g);
+    // Children's areas in W0's coordinates: A at 20,10; B at 55,40, clipped to 63,47.
+    EXPECT_TRUE(sameRect(dirtyOf(w0), {20, 10, 56, 41}));
+    EXPECT_EQ(layerOf(g)->dirty, 0);
+
+    PixelRect whole = {0, 0, 63, 47};
+    const PixelBuffer& screen = layerOf(w0)->pictures.source;
+    for (bool windowMode : {true, false}) {
+        markLayerWhole(*layerOf(w0));
+        ASSERT_EQ(composeLayerSet(w0, windowMode, whole), 0);
+        EXPECT_EQ(screen.row(10)[20], red) << windowMode;
+        EXPECT_EQ(screen.row(41)[56], blue) << windowMode;
+        EXPECT_EQ(screen.row(9)[20], 0u) << windowMode;
+    }
+
+    // Moving the group marks its children's old and new places.
+    clearDirty(w0);
+    markLayer(g);
+    layerOf(g)->x = 0;
+    markLayer(g);
+    EXPECT_TRUE(sameRect(dirtyOf(w0), {0, 10, 56, 41}));
+
+    // A set that shrinks to size 0 gives up its picture and becomes a group.
+    ObjectNode* s = createLayerSet("W0/S", 8, 8, 3);
+    plain("W0/S/C", 1, 2, 2, 1, 1, green);
+    layerOf(s)->width = 0;
+    PixelBuffer none;
+    ASSERT_EQ(allocateSetPicture(none, 0, 0), 0);
+    EXPECT_NE(none.bytes, nullptr);
+    EXPECT_EQ(none.width, 0);
+    pixelBufferFree(none);
+    // Negative and too wide sizes keep their refusals.
+    EXPECT_LT(allocateSetPicture(none, -1, 0), 0);
+    EXPECT_EQ(firstReportNumber(), 104030);
+    resetReports();
+    EXPECT_LT(allocateSetPicture(none, 8193, 0), 0);
+    EXPECT_EQ(firstReportNumber(), 100010);
+    resetReports();
+    stopFlag = 0;
+    releaseLayer(a);
+}
+
+// An opaque layer that covers the area inside a nested set hides everything below it,
+// the layers beneath the set included, and the area needs no clearing first.
+TEST_F(LayerTree, AnOpaqueLayerInANestedSetHidesWhatLiesBelow)
+{
+    const uint32_t red = 0xFFFF0000u, grey = 0xFF808080u, half = 0x80FFFFFFu;
+    plain("W0/OLD", 1, 64, 48, 0, 0, red);
+    ObjectNode* scene = createLayerSet("W0/SCENE", 64, 48, 2);
+    plain("W0/SCENE/BG", 1, 64, 48, 0, 0, grey);
+    ObjectNode* top = plain("W0/TOP", 3, 8, 8, 0, 0, half);
+    layerOf(top)->hasAlpha = 1;
+    markSetChanged(scene);
+    PixelRect whole = {0, 0, 63, 47};
+    composeStats = {};
+    markLayerWhole(*layerOf(w0));
+    ASSERT_EQ(composeLayerSet(w0, true, whole), 0);
+    EXPECT_EQ(composeStats.layersBlended, 2u);  // BG and TOP; OLD is hidden
+    const PixelBuffer& screen = layerOf(w0)->pictures.source;
+    EXPECT_EQ(screen.row(20)[20], grey);
+    EXPECT_NE(screen.row(0)[0], grey);  // TOP blended over BG
+
+    // A set smaller than the area hides nothing beyond its own rectangle.
+    layerOf(scene)->x = 8;
+    markLayerWhole(*layerOf(w0));
+    composeStats = {};
+    ASSERT_EQ(composeLayerSet(w0, true, whole), 0);
+    EXPECT_EQ(composeStats.layersBlended, 3u);
+    EXPECT_EQ(screen.row(20)[4], red);
+    EXPECT_EQ(screen.row(20)[20], grey);
+}
+
 TEST_F(LayerTree, DeletingTheShownSetMakesTheWindowForgetIt)
 {
     ObjectNode* s = createLayerSet("W0/S", 4, 4, 2);

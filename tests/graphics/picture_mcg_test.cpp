@@ -6,6 +6,7 @@
 
 #include "formats/bytes.h"
 #include "graphics/mcg_encoder.h"
+#include "present/worker_pool.h"
 #include "resource/block_compression.h"
 #include "tests/graphics/picture_samples.h"
 
@@ -32,14 +33,20 @@ McgFile makeMcg(const Pixels& p, int w, int h, int32_t method, int webpQuality =
     return file;
 }
 
+// The parts are decoded by the worker pool; the tests run it with one worker (the
+// loading thread decodes in order) and with two (one part per worker).
 struct WorkerCount : ::testing::Test {
     void SetUp() override
     {
         blockCompressionBind(blockCompressionBuiltin());
-        saved = pictureWorkerCount;
+        registerPictureJobs();
     }
-    void TearDown() override { pictureWorkerCount = saved; }
-    int saved = 0;
+    void TearDown() override { stopWorkers(); }
+    static void useWorkers(int workers)
+    {
+        stopWorkers();
+        ASSERT_EQ(startWorkers(workers, workers), workers);
+    }
 };
 
 }  // namespace
@@ -52,7 +59,7 @@ TEST_F(WorkerCount, EveryMethodGivesThePictureBackWithOneWorkerAndWithTwo)
         McgFile file = makeMcg(src, w, h, method);
         for (int workers : {1, 2}) {
             SCOPED_TRACE(testing::Message() << "method " << method << ", workers " << workers);
-            pictureWorkerCount = workers;
+            useWorkers(workers);
             DecodedPicture out;
             DecodeRun run = decodeCaptured(file.bytes, fileTypeMcg, out);
             ASSERT_EQ(run.result, 0) << run.boxes;
@@ -72,7 +79,7 @@ TEST_F(WorkerCount, StoredHalvesOfEqualSizeLoadTheSameWithOneWorkerAsWithTwo)
     ASSERT_EQ(readLe32(file.bytes.data() + 48), uint32_t(w * h * 2));
     Pixels seen[2];
     for (int workers : {1, 2}) {
-        pictureWorkerCount = workers;
+        useWorkers(workers);
         DecodedPicture out;
         ASSERT_EQ(decodeCaptured(file.bytes, fileTypeMcg, out).result, 0);
         seen[workers - 1] = pixelsOf(out);
@@ -129,7 +136,7 @@ TEST_F(WorkerCount, BrokenFilesFailAlikeWithOneWorkerAndWithTwo)
     for (const Case& c : cases)
         for (int workers : {1, 2}) {
             SCOPED_TRACE(testing::Message() << c.name << ", workers " << workers);
-            pictureWorkerCount = workers;
+            useWorkers(workers);
             DecodedPicture out;
             DecodeRun run = decodeCaptured(c.bytes, fileTypeMcg, out);
             EXPECT_EQ(run.result, -1);

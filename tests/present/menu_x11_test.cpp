@@ -4,8 +4,10 @@
 // is in the top band.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -14,6 +16,7 @@
 #include "present/present_steps.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
+#include "platform/main_thread_calls.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "present/main_window.h"
@@ -134,6 +137,34 @@ TEST(X11Menu, PopupIsShownChosenByKeysAndTheCommandDelivered)
         runPopupMenuRequest();
     }
     EXPECT_NE(windowRecords[0].screen.row(5)[200] & 0xFFFFFF, menuFace) << "the bar hides below the band";
+
+    // Script-thread mode: the frame tick that asks for the popup runs on another
+    // thread; the menu runs on this (the main) thread, which the other waits for, and
+    // the chosen item arrives all the same.
+    resetWindowScriptValues();
+    menuSets[menuSetBar] = MenuSet{};
+    script = {MenuInputKind::keyDown, MenuInputKind::keyEnter};
+    nextInput = 0;
+    framesWithMenu = 0;
+    popupInputSource = player;
+    scriptThreadMode = 1;
+    runningFlag.store(1);
+    std::atomic<bool> answered{false};
+    std::thread scriptThread([&] {
+        requestPopupMenu(menuSetPopup, 30, 30);
+        runPopupMenuRequest();
+        answered.store(true);
+    });
+    for (int i = 0; i < 500 && !answered.load(); ++i) {
+        runMainThreadCalls();
+        clockSleepMillis(2);
+    }
+    scriptThread.join();
+    scriptThreadMode = 0;
+    popupInputSource = hostTakeMenuInput;
+    EXPECT_GE(framesWithMenu, 1);
+    EXPECT_EQ(windowScriptValues.lastMenuCommand.load(), 101);
+    EXPECT_EQ(std::memcmp(before.data(), picture.bytes, before.size()), 0) << "the picture is put back";
 
     main.shownLayerSet = nullptr;
     shutdownWindows();

@@ -6,6 +6,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/clock.h"
+#include "platform/video_driver.h"
+#include "present/present_steps.h"
+#include "present/window_flash.h"
 #include "platform/window.h"
 #include "present/frame_pacing.h"
 #include "present/screen_mode.h"
@@ -295,11 +299,67 @@ TEST_F(HeadlessWindows, DroppedFilesKeysAndActivation)
     EXPECT_EQ(droppedFile(0), expectedFile);
     EXPECT_EQ(droppedFile(1), dirSjis + "\\表\\");
     EXPECT_EQ(windowScriptValues.lastKeyCode.load(), 0x41);
+    // Alt+Home is the window-size reset (menu command 30001), not a key for the scripts;
+    // Home alone or with Control stays a key.
+    windowScriptValues.lastMenuCommand = 0;
+    hostPostWindowEvent(HostEventKind::keyDown, id, 0x24, hostKeyAlt);
+    pump();
+    EXPECT_EQ(windowScriptValues.lastMenuCommand.load(), 30001);
+    EXPECT_EQ(windowScriptValues.lastKeyCode.load(), 0x41);
+    windowScriptValues.lastMenuCommand = 0;
+    hostPostWindowEvent(HostEventKind::keyDown, id, 0x24, hostKeyAlt | hostKeyControl);
+    pump();
+    EXPECT_EQ(windowScriptValues.lastMenuCommand.load(), 0);
+    EXPECT_EQ(windowScriptValues.lastKeyCode.load(), 0x24);
     EXPECT_EQ(windowRecords[0].active, 0);
     hostPostWindowEvent(HostEventKind::focusGained, id);
     pump();
     EXPECT_EQ(windowRecords[0].active, 1);
     fs::remove_all(dir);
+}
+
+// A count of flashes: the host flashes once, briefly, per flash, each a timeout after
+// the one before, on the main thread's pump; a count of 0 flashes until focused.
+int briefFlashes = 0, focusFlashes = 0;
+int countFlash(HostWindow*, bool untilFocused)
+{
+    ++(untilFocused ? focusFlashes : briefFlashes);
+    return 0;
+}
+
+TEST_F(HeadlessWindows, AFlashCountIsPlayedOutATimeoutApart)
+{
+    static HostWindowDriver windows = headlessWindowDriver;
+    windows.flash = countFlash;
+    static HostVideoDriver video = headlessVideoDriver;
+    video.windows = &windows;
+    videoStop();
+    ASSERT_EQ(videoStartDriver(&video), 0);
+    clockUseVirtual(true);
+    open(320, 240);
+    briefFlashes = focusFlashes = 0;
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).set(20, 3).set(21, 100)), 0);
+    EXPECT_EQ(briefFlashes, 1);
+    struct Step {
+        uint32_t advanceMillis;
+        int flashes;
+    } steps[] = {{99, 1}, {1, 2}, {50, 2}, {50, 3}, {1000, 3}};
+    for (const Step& s : steps) {
+        clockAdvanceMicros(uint64_t(s.advanceMillis) * 1000);
+        serviceWindowsOnMainThread();
+        EXPECT_EQ(briefFlashes, s.flashes) << "after " << clockMillis() << " ms";
+    }
+    // No timeout: the default interval; a count of 0: until focused, nothing after.
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).set(20, 2)), 0);
+    clockAdvanceMicros(uint64_t(defaultFlashIntervalMillis) * 1000);
+    serviceWindowsOnMainThread();
+    EXPECT_EQ(briefFlashes, 5);
+    ASSERT_EQ(windowSetCommand(WindowCommandArgs{}.set(1, 0).set(20, 0)), 0);
+    clockAdvanceMicros(10'000'000);
+    serviceWindowsOnMainThread();
+    EXPECT_EQ(focusFlashes, 1);
+    EXPECT_EQ(briefFlashes, 5);
+    clockUseVirtual(false);
 }
 
 }  // namespace

@@ -149,3 +149,29 @@ TEST_F(WorkerPool, ManyDispatchesInARow)
         ASSERT_EQ(run(16).finished.load(), 4) << "dispatch " << i;
     }
 }
+
+// A job of parts (the .mcg decoders' two halves): part i runs on worker i and nothing
+// else runs; with fewer workers than parts the caller runs every part as one band; a
+// band job dispatched afterwards still waits for every worker.
+TEST_F(WorkerPool, PartsRunOnePerWorkerOrInOrderOnTheCaller)
+{
+    for (int workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        ASSERT_EQ(startWorkers(workers, workers), workers);
+        seen = std::make_unique<Seen>();
+        seen->rowHits.assign(2, 0);
+        dispatchJobParts(testJob, seen.get(), 2);
+        EXPECT_EQ(seen->rowHits, std::vector<int>({1, 1}));
+        if (workers == 1) {
+            ASSERT_EQ(seen->bands.size(), 1u);
+            EXPECT_EQ(seen->threads.count(std::this_thread::get_id()), 1u);
+        } else {
+            ASSERT_EQ(seen->bands.size(), 2u);
+            for (const JobRecord& band : seen->bands)
+                EXPECT_EQ(band.workerIndex, band.firstRow);
+            EXPECT_EQ(seen->threads.count(std::this_thread::get_id()), 0u);
+        }
+        EXPECT_EQ(run(8).finished.load(), workers);
+        stopWorkers();
+    }
+}

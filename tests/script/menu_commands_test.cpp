@@ -223,9 +223,12 @@ TEST_F(MenuCommandsTest, TheWindowMenuBarIsBuiltFromANamedGroup)
     ASSERT_EQ(attachWindowMenu("bar/"), 0);
     const MenuSet& set = menuSets[menuSetBar];
     ASSERT_EQ(set.menus.size(), 2u);
-    ASSERT_EQ(set.menus[0].entries.size(), 2u);  // no "MENUSET" item on a bar
+    // No "MENUSET" item on a bar; it ends with the window-size reset, after a separator.
+    ASSERT_EQ(set.menus[0].entries.size(), 4u);
     EXPECT_EQ(set.menus[0].entries[0].submenu, 1);
     EXPECT_EQ(set.menus[0].entries[1].commandId, 9);
+    EXPECT_EQ(set.menus[0].entries[2].separator, 1);
+    EXPECT_EQ(set.menus[0].entries[3].commandId, 30001);
     EXPECT_EQ(attachWindowMenu(""), 0);
     EXPECT_TRUE(set.menus.empty());
     EXPECT_EQ(firstMessage(), 0);
