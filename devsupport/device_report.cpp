@@ -1,5 +1,6 @@
 #include "devsupport/device_report.h"
 
+#include <mutex>
 #include <string>
 
 #include "engine/engine_state.h"
@@ -10,7 +11,7 @@
 #include "platform/textconv.h"
 #include "platform/video.h"
 
-DirectXVersion directXVersion;
+bool (*directXVersionProbe)() = nullptr;
 
 namespace {
 
@@ -79,7 +80,22 @@ void displayModeLines(std::vector<std::string>& out)
 
 }  // namespace
 
-int directXVersionCode() { return directXVersion.major * 100 + directXVersion.minor * 10 + directXVersion.letter; }
+DirectXVersion currentDirectXVersion()
+{
+    static std::once_flag once;
+    static DirectXVersion version;
+    std::call_once(once, [] {
+        if (directXVersionProbe && directXVersionProbe())
+            version.major = 9;
+    });
+    return version;
+}
+
+int directXVersionCode()
+{
+    DirectXVersion v = currentDirectXVersion();
+    return v.major * 100 + v.minor * 10 + v.letter;
+}
 
 std::vector<std::string> deviceReportLines()
 {

@@ -9,7 +9,10 @@
 struct DirectXVersion {
     int major = 0, minor = 0, letter = 0;
 };
-extern DirectXVersion directXVersion;
+// Whether a Direct3D 9 stand-in exists; set by start-up, asked once on first use.
+// Empty: none (version 0.0).
+extern bool (*directXVersionProbe)();
+DirectXVersion currentDirectXVersion();
 // System variable 3: major * 100 + minor * 10 + letter.
 int directXVersionCode();
 

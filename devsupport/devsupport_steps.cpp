@@ -11,12 +11,10 @@
 
 void connectDevelopmentSupport() { errorDialogPresenter = presentErrorDialog; }
 
-void probeGraphicsDevice()
-{
-    directXVersion = DirectXVersion{};
-    if (probeGlesContext().available)
-        directXVersion.major = 9;
-}
+// The probe makes a GL context, which takes time and loads the GL drivers: it is made
+// when the version is first asked for (a script reading it, the device report), and
+// its answer kept from then on, as if start-up had made it.
+void probeGraphicsDevice() { directXVersionProbe = [] { return probeGlesContext().available; }; }
 
 void writeDeviceReport()
 {

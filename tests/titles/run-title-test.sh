@@ -33,6 +33,9 @@
 #   expected-editor  the argument vector (one word a line, the same substitutions)
 #                    that the editor stub writes to $EDITOR_ARGS_FILE: waited for up
 #                    to 10 s
+#   expected-info.txt  the device report info.txt the run must write (UTF-8, without
+#                    CR), with the values of the CPU_*, MEM_* and ADMIN lines given as *
+#   nosan            (CMake) the run is left out of the sanitizer run
 #   golden.png       the frame the run must show: args then holds
 #                    "--screenshot N:shot.png" (movane runs in WORK_DIR, so the shot is
 #                    WORK_DIR/shot.png), and the shot must equal golden.png byte for byte
@@ -145,6 +148,14 @@ if [ -f "$SRC/expected-editor" ]; then
   done
   substitute "$SRC/expected-editor" >"$WORK/expected-editor"
   diff -u "$WORK/expected-editor" "$EDITOR_ARGS_FILE" || fail "the editor got other arguments"
+fi
+if [ -f "$SRC/expected-info.txt" ]; then
+  info="$WORK/title/info.txt"
+  [ -f "$info" ] || fail "no info.txt written"
+  iconv -f CP932 -t UTF-8 "$info" | tr -d '\r' \
+    | sed -E 's/^(CPU_[A-Z0-9]+|MEM_[A-Z]+|ADMIN) = .*/\1 = */' >"$WORK/actual-info.txt" \
+    || fail "info.txt is not valid CP932"
+  diff -u "$SRC/expected-info.txt" "$WORK/actual-info.txt" || fail "info.txt differs"
 fi
 if [ -f "$SRC/golden.png" ]; then
   [ -f "$WORK/shot.png" ] || fail "no screenshot written (args needs --screenshot N:shot.png)"
