@@ -193,11 +193,16 @@ int openSourceInEditor(const char* sourceName, int line)
         args.push_back(std::move(a));
     std::string program = command.program;
     for (const char* terminal : terminalEditors) {
-        if (sameName(name, terminal) && !processHasTerminal() && programOnPath("x-terminal-emulator")) {
-            args.insert(args.begin(), {"-e", program});
-            program = "x-terminal-emulator";
-            break;
+        if (!sameName(name, terminal) || processHasTerminal())
+            continue;
+        // Without a terminal of its own, a terminal editor needs an emulator to draw in.
+        if (!programOnPath("x-terminal-emulator")) {
+            trace("editor: %s needs a terminal, and x-terminal-emulator is missing", {program.c_str()});
+            return -1;
         }
+        args.insert(args.begin(), {"-e", program});
+        program = "x-terminal-emulator";
+        break;
     }
     std::string shown = program;
     for (const std::string& a : args)
