@@ -80,7 +80,7 @@ if [ -d "$SRC/path" ]; then
 fi
 EXTRA=""
 [ -f "$SRC/args" ] && EXTRA=$(sed "s|@SRC@|$SRC|g" "$SRC/args")
-[ -f "$SRC/dev" ] && EXTRA="$EXTRA --compiler $MVTOOL"
+[ -f "$SRC/dev" ] && EXTRA="--compiler $MVTOOL $EXTRA"
 # shellcheck disable=SC2086
 (cd "$WORK" && "$MOVANE" --headless --fixed-clock --frames "$FRAMES" $EXTRA "$WORK/title") >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
