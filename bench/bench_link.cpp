@@ -138,8 +138,8 @@ void printRatios(const BenchTimes& t)
     std::printf("ratio: hand-over of 4 MB / memcpy into shared memory = %.2f (goal <= 3)\n",
                 ratio(t.realOf("BM_HandOver"), t.realOf("BM_HandOverReference")));
     std::printf("ratio: development start / mvtool build --loose = %.2f (goal <= 1.2)\n",
-                ratio(t.realOf("BM_DevelopmentStart/iterations:5/real_time"),
-                      t.realOf("BM_DevelopmentStartReference/iterations:5/real_time")));
+                ratio(t.realOf("BM_DevelopmentStart"),
+                      t.realOf("BM_DevelopmentStartReference")));
 }
 
 }  // namespace
