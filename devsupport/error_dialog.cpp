@@ -20,6 +20,8 @@ constexpr int editButton = 0;
 
 enum class Choice { edit, quit };
 
+const char* quitLabel() { return reinterpret_cast<const char*>(u8"終了"); }
+
 // An answer given in advance ("edit", "quit"); with none, the box itself (headless:
 // Quit, the default of a box nobody answers).
 Choice askEditOrQuit(const std::string& caption, const std::string& text)
@@ -29,9 +31,7 @@ Choice askEditOrQuit(const std::string& caption, const std::string& text)
         return word == "edit" ? Choice::edit : Choice::quit;
     if (messageBoxIsHeadless())
         return Choice::quit;
-    static const std::string edit = reinterpret_cast<const char*>(u8"編集");
-    static const std::string quit = reinterpret_cast<const char*>(u8"終了");
-    const char* labels[] = {edit.c_str(), quit.c_str()};
+    const char* labels[] = {reinterpret_cast<const char*>(u8"編集"), quitLabel()};
     return showButtonBox(caption.c_str(), text.c_str(), labels, 2, editButton) == editButton ? Choice::edit
                                                                                              : Choice::quit;
 }
@@ -58,8 +58,10 @@ int presentErrorDialog(int number, const char* caption, const char* text)
     ReportLocation where = lastReportLocation();
     if (!errorDialogOffersEdit(debugMode != 0, where.file)) {
         // SDL boxes have no disabled buttons: without Edit, Quit stands alone.
-        if (!messageBoxIsHeadless())
-            showPlatformMessageBox(captionUtf8.c_str(), textUtf8.c_str(), MessageBoxButtons::quit, messageBoxFirst);
+        if (!messageBoxIsHeadless()) {
+            const char* labels[] = {quitLabel()};
+            showButtonBox(captionUtf8.c_str(), textUtf8.c_str(), labels, 1, 0);
+        }
         return errorDialogQuit;
     }
     // Edit opens the editor and shows the box again; Quit closes it.

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct SharedBlock {
     int fd = -1;
@@ -24,6 +25,10 @@ int sharedBlockCreate(const char* name, size_t size, SharedBlock& block);
 // Opens and maps an existing block of this user holding at least minimumSize bytes
 // (the whole block is mapped).
 int sharedBlockOpen(const char* name, size_t minimumSize, SharedBlock& block);
+// Copies the block's first size bytes into out by reading its descriptor, not the
+// mapping: a block that another process shortened reads short (-1) instead of
+// faulting. 0, or -1.
+int sharedBlockCopy(const SharedBlock& block, size_t size, std::vector<uint8_t>& out);
 // Unmaps and closes (the name stays).
 void sharedBlockClose(SharedBlock& block);
 // Removes a name (nothing when it does not exist).
