@@ -1,7 +1,7 @@
 // Compiler link benchmarks.
 //   HandOver: 4 MB of compiled files (64 scripts of 64 KiB) written into a shared
-//       block as mvtool mv writes them, copied out and walked into the runtime's
-//       file table as the runtime takes them,
+//       block as mvtool mv writes them and walked into the runtime's file table
+//       (each file copied out once),
 //       against memcpy of the same bytes into shared memory. Goal: ratio 3 or less.
 //   DevelopmentStart: the demo's sources played as a development folder for one
 //       frame (start-up, compile through the link, the first frame), against
@@ -57,10 +57,9 @@ void BM_HandOver(benchmark::State& state)
             break;
         }
         writeHandOver(files, block.data, size);
-        std::vector<uint8_t> copy;
         std::vector<CompilerLinkFile> taken;
-        if (sharedBlockCopy(block, size, copy) == 0)
-            readCompilerLinkBlock(copy.data(), copy.size(), uint32_t(files.size()), taken);
+        if (sharedBlockCurrentSize(block) >= size)
+            readCompilerLinkBlock(block.data, size, uint32_t(files.size()), taken);
         benchmark::DoNotOptimize(taken.data());
         sharedBlockClose(block);
         sharedBlockUnlink(benchBlockName);

@@ -89,11 +89,11 @@ void noCompiler(const std::string& given)
 // The handed-over files and the data folder, checked before anything is kept.
 int takeHandOver(uint32_t count, uint32_t size, std::string& folder)
 {
-    // The walk reads a private copy: the compiler cannot change it underneath.
+    // The compiler has ended: the block holds still, unless it was shortened, which
+    // would make the mapping fault. Each file is copied out once by the walk.
     std::vector<CompilerLinkFile> files;
-    std::vector<uint8_t> copy;
-    if (count > 0 && (sharedBlockCopy(linkState.block2, size, copy) != 0 ||
-                      readCompilerLinkBlock(copy.data(), copy.size(), count, files) != 0))
+    if (count > 0 && (sharedBlockCurrentSize(linkState.block2) < size ||
+                      readCompilerLinkBlock(linkState.block2.data, size, count, files) != 0))
         return -1;
     if (cl::readFolder(linkState.block1.data, folder) != 0 || folder[0] != '/' || !hostIsDir(folder))
         return -1;

@@ -95,21 +95,12 @@ int sharedBlockOpen(const char* name, size_t minimumSize, SharedBlock& block)
     return mapBlock(fd, size_t(st.st_size), block);
 }
 
-int sharedBlockCopy(const SharedBlock& block, size_t size, std::vector<uint8_t>& out)
+size_t sharedBlockCurrentSize(const SharedBlock& block)
 {
-    out.resize(size);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = pread(block.fd, out.data() + done, size - done, off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            out.clear();
-            return -1;
-        }
-        done += size_t(n);
-    }
-    return 0;
+    struct stat st{};
+    if (block.fd < 0 || fstat(block.fd, &st) != 0 || st.st_size < 0)
+        return 0;
+    return size_t(st.st_size);
 }
 
 void sharedBlockClose(SharedBlock& block)

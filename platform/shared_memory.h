@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 struct SharedBlock {
     int fd = -1;
@@ -25,10 +24,9 @@ int sharedBlockCreate(const char* name, size_t size, SharedBlock& block);
 // Opens and maps an existing block of this user holding at least minimumSize bytes
 // (the whole block is mapped).
 int sharedBlockOpen(const char* name, size_t minimumSize, SharedBlock& block);
-// Copies the block's first size bytes into out by reading its descriptor, not the
-// mapping: a block that another process shortened reads short (-1) instead of
-// faulting. 0, or -1.
-int sharedBlockCopy(const SharedBlock& block, size_t size, std::vector<uint8_t>& out);
+// The size the block has now: another process may have shortened it, and reading the
+// mapping past that size would fault.
+size_t sharedBlockCurrentSize(const SharedBlock& block);
 // Unmaps and closes (the name stays).
 void sharedBlockClose(SharedBlock& block);
 // Removes a name (nothing when it does not exist).
