@@ -3,7 +3,8 @@
 #   - two runs started together each get their own scripts (the link is taken in
 #     turn, and each run keeps its own files);
 #   - a source changed between two starts counts at the second;
-#   - no MOVANE shared-memory name remains afterwards.
+#   - no MOVANE shared-memory name remains afterwards;
+#   - mvtool mv run by hand (no runtime waiting) explains itself and exits with 2.
 #
 #   run-dev-link.sh MVTOOL MOVANE SOURCE_DIR WORK_DIR
 set -u
@@ -37,6 +38,11 @@ sed -i 's/count += 2/count += 40/' "$WORK/a/scripts/main.mvs"
 rm "$WORK/a/debuglog.txt"
 "$MOVANE" --headless --fixed-clock --frames 5 --compiler "$MVTOOL" "$WORK/a" 2>"$WORK/a.err" || fail "second run of a failed"
 [ "$(logOf "$WORK/a")" = "compiled for a 40" ] || fail "the changed source did not count: $(logOf "$WORK/a")"
+
+"$MVTOOL" mv >"$WORK/by-hand.out" 2>&1
+status=$?
+[ "$status" -eq 2 ] || fail "mvtool mv by hand exited with $status"
+grep -q "development folder" "$WORK/by-hand.out" || fail "mvtool mv by hand did not explain itself"
 
 left=$(ls /dev/shm 2>/dev/null | grep '^MOVANE' || true)
 [ -z "$left" ] || fail "shared-memory names left behind: $left"
