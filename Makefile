@@ -1,5 +1,7 @@
 # The two commands of the README, and their helpers. Everything real is CMake.
 #   make play   build and run the demo title
+#   make play-dev  run the demo's sources as a development folder (compiled at start,
+#               restarted when a script changes, E shows the error dialog's Edit)
 #   make test   build and run every test (unit, sanitizers, short fuzz runs)
 #   make bench  build and run the benchmarks (JSON under build/bench/)
 
@@ -10,7 +12,7 @@ CMAKE_GEN   = -G Ninja
 DEMO_DIR    = $(BUILD)/demo-title
 PLAY_FRAMES ?= 1000
 
-.PHONY: all deps build build-san build-fuzz build-bench play test test-unit test-san test-fuzz bench clean
+.PHONY: all deps build build-san build-fuzz build-bench play play-dev test test-unit test-san test-fuzz bench clean
 
 all: build
 
@@ -51,6 +53,9 @@ bench: build-bench
 
 play: build
 	scripts/play.sh $(BUILD)/release $(PLAY_FRAMES)
+
+play-dev: build
+	scripts/play-dev.sh $(BUILD)/release $(PLAY_FRAMES)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,37 +1,23 @@
-// Until the compiler link is built, a development folder ends start-up: with the
-// library notice when the compiler program is missing (as the link itself does),
-// otherwise with a plain statement.
+// The development support's steps: the slots it fills, the graphics probe and the
+// device report. The compiler link and the source watch have files of their own.
 #include "devsupport/devsupport_steps.h"
 
-#include <cstdio>
-#include <string>
-
+#include "devsupport/device_report.h"
+#include "devsupport/error_dialog.h"
 #include "engine/engine_state.h"
 #include "engine/error_dialog.h"
-#include "engine/report.h"
 #include "engine/trace.h"
-#include "platform/hostfs.h"
-#include "platform/message_box.h"
+#include "platform/device_facts.h"
 
-int compilerLink()
+void connectDevelopmentSupport() { errorDialogPresenter = presentErrorDialog; }
+
+// The probe makes a GL context, which takes time and loads the GL drivers: it is made
+// when the version is first asked for (a script reading it, the device report), and
+// its answer kept from then on, as if start-up had made it.
+void probeGraphicsDevice() { directXVersionProbe = [] { return probeGlesContext().available; }; }
+
+void writeDeviceReport()
 {
-    std::string compiler;
-    bool present = hostMapPath(applicationFolder, "system\\ROVov\\ROVov.exe", compiler) == hostOk;
-    if (messageBoxIsHeadless()) {
-        std::fprintf(stderr,
-                     "movane: %s is a development folder (no pack holds mvbin\\mvcfg.mbn); it runs only "
-                     "linked to the script compiler system\\ROVov\\ROVov.exe, %s\n",
-                     applicationFolder.c_str(),
-                     present ? "and this runtime has no compiler link yet" : "which it does not have");
-        std::fflush(stderr);
-    }
-    if (!present) {
-        setErrorDialogTitle("License Information");
-        reportPlain(100000, 1);
-        return 1;
-    }
-    trace("compiler link: not built in this runtime; start-up ends");
-    return 1;
+    if (writeDeviceReportFile(workingFolder) != 0)
+        trace("device report: info.txt could not be written in %s", {workingFolder.c_str()});
 }
-void probeGraphicsDevice() {}
-void writeDeviceReport() {}

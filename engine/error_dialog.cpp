@@ -28,6 +28,8 @@ constexpr const char* noticeText =
     "Fontconfig - MIT License, Copyright (C) 2000-2007 Keith Packard and others\n";
 }  // namespace
 
+ErrorDialogPresenter errorDialogPresenter = nullptr;
+
 const char* libraryNotice()
 {
     // The platform layer's own libraries depend on how it was built (Xlib on X11).
@@ -47,6 +49,8 @@ int showErrorDialog(int number, const char* text)
 {
     if (dialogShown.exchange(true))
         return errorDialogQuit;
+    if (errorDialogPresenter)
+        return errorDialogPresenter(number, dialogTitle.c_str(), text ? text : "");
     std::string caption = sjisToUtf8Lossy(dialogTitle);
     std::string body = sjisToUtf8Lossy(text ? text : "");
     if (messageBoxIsHeadless()) {

@@ -228,6 +228,7 @@ int applyRecord(EngineOptions& o, const char* v, std::string&) { o.recordFile = 
 int applyReplay(EngineOptions& o, const char* v, std::string&) { o.replayFile = v; return 0; }
 int applyAudioOut(EngineOptions& o, const char* v, std::string&) { o.audioOut = v; return 0; }
 int applyScriptKey(EngineOptions& o, const char* v, std::string&) { o.scriptKey = v; return 0; }
+int applyCompiler(EngineOptions& o, const char* v, std::string&) { o.compiler = v; return 0; }
 int applyPackNameTable(EngineOptions& o, const char* v, std::string&) { o.packNameTable = v; return 0; }
 int applyPackNameKey(EngineOptions& o, const char* v, std::string&) { o.packNameKey = v; return 0; }
 
@@ -245,6 +246,7 @@ constexpr ValueOption valueOptions[] = {
     {"--audio-out", applyAudioOut},
     {"--answer", applyAnswer},
     {"--script-key", applyScriptKey},
+    {"--compiler", applyCompiler},
     {"--pack-name-table", applyPackNameTable},
     {"--pack-name-key", applyPackNameKey},
 };
@@ -261,6 +263,8 @@ constexpr FlagOption flagOptions[] = {
     {"--fixed-clock", &EngineOptions::fixedClock},
     {"--trace", &EngineOptions::trace},
     {"--fullscreen", &EngineOptions::fullscreen},
+    {"--watch", &EngineOptions::watch},
+    {"--device-report", &EngineOptions::deviceReport},
 };
 
 }  // namespace
@@ -360,7 +364,8 @@ const char* engineOptionsHelp()
            "  --replay FILE           take the input from FILE (written by --record, or by hand)\n"
            "  --audio-out FILE.wav    write the mixed sound to a WAVE file\n"
            "  --answer WORD           answer the next dialog (repeatable): ok, cancel,\n"
-           "                          yes, no, text:TEXT, path:PATH (empty: cancel)\n"
+           "                          yes, no, text:TEXT, path:PATH (empty: cancel);\n"
+           "                          the error dialog's Edit button: edit, quit\n"
            "  --trace                 print the engine's trace output on stderr\n"
            "  --fullscreen            start in full screen\n"
            "  --scale MODE            0 none, 1 fit width, 2 fit height, 3 stretch\n"
@@ -368,6 +373,11 @@ const char* engineOptionsHelp()
            "  --script-key HEX        the title's script key (eight hex digits)\n"
            "  --pack-name-table LIST  the title's pack name table (fourteen pairs a-b)\n"
            "  --pack-name-key HEX     the title's pack name key (two hex digits)\n"
+           "  --compiler PROGRAM      the script compiler of a development folder (a folder\n"
+           "                          without packs): default mvtool beside movane, else on PATH\n"
+           "  --watch                 in a development folder, restart when title.cfg,\n"
+           "                          messages.txt or a script changes\n"
+           "  --device-report         write the device report info.txt at start-up\n"
            "  --help                  this text\n"
            "\n"
            "Script arguments follow \"--\"; \"/mvcfg\" starts the title's settings program,\n"

@@ -39,6 +39,8 @@ struct EngineOptions {
     bool fixedClock = false;
     bool trace = false;
     bool fullscreen = false;
+    bool watch = false;         // --watch: a development folder restarts when its sources change
+    bool deviceReport = false;  // --device-report: write info.txt at start-up
     int64_t frames = -1;  // end after this many frames; -1 = run until closed
     int scaleMode = -1;   // -1 = the title's setting
     int renderer = 0;     // --renderer: 0 auto, 1 gpu, 2 cpu
@@ -48,6 +50,7 @@ struct EngineOptions {
     std::string recordFile;  // --record: the input of every frame is written there
     std::string replayFile;  // --replay: input comes from there instead of the host
     std::string audioOut;
+    std::string compiler;  // --compiler: the script compiler of a development folder
     std::vector<std::string> answers;  // --answer: the dialogs' answers, in order
     std::string scriptKey;      // hex, overrides the title's setting
     std::string packNameTable;  // fourteen pairs "a-b,...", overrides the title's setting

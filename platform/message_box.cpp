@@ -52,3 +52,39 @@ int showPlatformMessageBox(const char* caption, const char* text, MessageBoxButt
     }
     return answer < 0 ? defaultAnswer : answer;
 }
+
+int showButtonBox(const char* caption, const char* text, const char* const* labels, int count, int defaultButton)
+{
+    constexpr int maximumButtons = 4;
+    if (count < 1)
+        return 0;
+    if (count > maximumButtons)
+        count = maximumButtons;
+    int last = count - 1;
+    if (headlessBoxes.load())
+        return last;
+    SDL_MessageBoxButtonData data[maximumButtons] = {};
+    for (int b = 0; b < count; ++b) {
+        Uint32 flags = 0;
+        if (b == defaultButton)
+            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (b == last)
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data[b] = {flags, b, labels[b]};
+    }
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (SDL_Window* focus = SDL_GetKeyboardFocus())
+        SDL_SetWindowGrab(focus, SDL_FALSE);
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_ERROR;
+    box.window = SDL_GetKeyboardFocus();
+    box.title = caption ? caption : "";
+    box.message = text ? text : "";
+    box.numbuttons = count;
+    box.buttons = data;
+    int answer = -1;
+    if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0 || answer >= count)
+        return last;
+    return answer;
+}

@@ -15,3 +15,10 @@ bool messageBoxIsHeadless();
 
 // Shows a modal box and returns the answer; headless or on failure, defaultAnswer.
 int showPlatformMessageBox(const char* captionUtf8, const char* textUtf8, MessageBoxButtons buttons, int defaultAnswer);
+
+// A modal box with up to four buttons (UTF-8 labels, in the order given); returns the
+// index of the button pressed. Enter presses defaultButton; Escape, closing the box
+// and a failure to show it answer the last button. The pointer is let go and shown
+// first, since the box needs it.
+int showButtonBox(const char* captionUtf8, const char* textUtf8, const char* const* labels, int count,
+                  int defaultButton);

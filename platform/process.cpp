@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -193,6 +194,64 @@ std::string findOnPath(const std::string& program)
 }  // namespace
 
 bool programOnPath(const std::string& program) { return !findOnPath(program).empty(); }
+std::string programPath(const std::string& program) { return findOnPath(program); }
+
+int childStart(const std::string& program, const std::vector<std::string>& args, ChildProcess& child)
+{
+    child = ChildProcess{};
+    std::vector<char*> argv = argumentVector(program, args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    int r = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (r != 0)
+        return -1;
+    child.pid = pid;
+    return 0;
+}
+
+int childPoll(ChildProcess& child, int* exitCode)
+{
+    if (child.pid <= 0)
+        return -1;
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(child.pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r < 0) {
+        child.pid = -1;
+        return -1;
+    }
+    if (r == 0)
+        return 0;
+    if (exitCode)
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    child.pid = -1;
+    return 1;
+}
+
+int childWait(ChildProcess& child, int* exitCode)
+{
+    if (child.pid <= 0)
+        return -1;
+    int r = waitFor(child.pid, exitCode);
+    child.pid = -1;
+    return r;
+}
+
+void childEnd(ChildProcess& child)
+{
+    if (child.pid <= 0)
+        return;
+    kill(child.pid, SIGTERM);
+    childWait(child, nullptr);
+}
+
+int processParentId() { return int(getppid()); }
+bool processParentAlive(int parentId) { return int(getppid()) == parentId; }
+bool processHasTerminal() { return isatty(0) || isatty(1); }
 
 std::string executableForFile(const std::string& path)
 {

@@ -20,6 +20,31 @@ int processStartIn(const std::string& program, const std::vector<std::string>& a
 // 64 KiB). 0 when it ran and exited with status 0.
 int processCapture(const std::string& program, const std::vector<std::string>& args, std::string& output);
 
+// A child the caller watches itself (not reaped by processReapFinished): started,
+// polled for its end, waited for, or ended.
+struct ChildProcess {
+    int pid = -1;
+};
+int childStart(const std::string& program, const std::vector<std::string>& args, ChildProcess& child);
+// 1 when the child has ended (its exit status in exitCode, -1 for a signal), 0 while
+// it runs, -1 when there is no such child.
+int childPoll(ChildProcess& child, int* exitCode);
+// Waits for the end. 0, or -1 when there is no such child.
+int childWait(ChildProcess& child, int* exitCode);
+// Asks the child to end (SIGTERM) and waits for it.
+void childEnd(ChildProcess& child);
+
+// This process's parent, and whether it still runs (a child whose parent died is
+// handed to another process).
+int processParentId();
+bool processParentAlive(int parentId);
+
+// True when standard input or output is a terminal.
+bool processHasTerminal();
+
+// The path of program on PATH (a name holding '/' is checked as it is), or "".
+std::string programPath(const std::string& program);
+
 // Reaps children that were started without waiting and have ended.
 void processReapFinished();
 

@@ -3,6 +3,7 @@
 // code; empty when the engine runs without the compiler. Looked up after the preload
 // caches and before packs and loose files.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,3 +15,10 @@ struct CompilerLinkFile {
 };
 
 extern std::vector<CompilerLinkFile> compilerLinkFiles;
+
+// Reads the compiler's block of handed-over files: count records of u32 name length
+// (with the terminator, 1-260), the zero-terminated canonical CP932 name, u32 data
+// length, the data; the records fill the block exactly. Each file's bytes are copied
+// out once, so the block may be released afterwards. 0 with files filled, or -1 when
+// the block is malformed (files left empty).
+int readCompilerLinkBlock(const uint8_t* block, size_t size, uint32_t count, std::vector<CompilerLinkFile>& files);

@@ -393,7 +393,7 @@ constexpr SystemVariableRow machineRow(uint16_t first, uint16_t last)
     return {first, last, machineInteger, machineReal, machineText, machineSetInteger, machineSetReal, machineSetText};
 }
 constexpr SystemVariableRow machineRows[] = {
-    machineRow(0, 3), machineRow(5, 13), machineRow(16, 104), machineRow(106, 111), machineRow(114, 116),
+    machineRow(0, 2), machineRow(5, 13), machineRow(16, 104), machineRow(106, 111), machineRow(114, 116),
     machineRow(122, 131), machineRow(145, 146),
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devsupport/devsupport_steps.h"
 #include "engine/engine_state.h"
 #include "engine/message_box.h"
 #include "engine/options.h"
@@ -57,6 +58,8 @@ void makeOptionPathsAbsolute(EngineOptions& o)
         shot.path = absolutePath(shot.path);
     if (!o.audioOut.empty())
         o.audioOut = absolutePath(o.audioOut);
+    if (o.compiler.find('/') != std::string::npos)
+        o.compiler = absolutePath(o.compiler);
     for (std::string* input : {&o.recordFile, &o.replayFile})
         if (!input->empty())
             *input = absolutePath(*input);
@@ -169,10 +172,15 @@ int engineMain(int argc, char** argv)
     }
 
     int started = startEngine();
+    abandonCompilerLink();
     if (started == 0)
         runMainLoop();
     shutdownEngine();
     releaseInstanceMutexes();
+    // --watch: a development run whose compile failed starts again at the next change.
+    if (started != 0 && engineOptions.watch && !packedTitleMode && !startEndedBySpecialMode &&
+        compilerLinkCompileFailed() && waitForSourceChange())
+        restartRequested = 1;
 
     if (restartRequested) {
         std::vector<std::string> args(argv + 1, argv + argc);

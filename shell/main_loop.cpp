@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "devsupport/devsupport_steps.h"
 #include "engine/engine_state.h"
 #include "engine/report.h"
 #include "engine/scheduler.h"
@@ -64,6 +65,11 @@ void runMainLoop()
 {
     drainMessages();
     while (runningFlag.load()) {
+        // --watch: a changed source ends the run with a restart.
+        if (developmentSourcesChanged() && !stopFlag.load()) {
+            restartRequested = 1;
+            requestClose();
+        }
         if (stopFlag.load()) {
             // Stopped outside a frame (a report from a message handler): finish the close.
             if (!closeRequested.load()) {

@@ -2,6 +2,7 @@
 // system variables make up the runtime.
 #include "shell/product_tables.h"
 
+#include "devsupport/devsupport_tables.h"
 #include "graphics/graphics_tables.h"
 #include "input/input_tables.h"
 #include "persist/persist_tables.h"
@@ -28,6 +29,7 @@ int installProductTables()
         soundVariableRows(),
         inputVariableRows(),
         persistVariableRows(),
+        devsupportVariableRows(),
     };
     if (installCommandBindings(commandLists) != 0)
         return -1;

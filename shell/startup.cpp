@@ -218,13 +218,16 @@ int startEngine()
     }
     if (packedTitleMode)
         workingFolder = applicationFolder;
-    else if (compilerLink() != 0)
+    else if (startCompilerLink() != 0)
         return -1;
 
-    // Fixed tables. The random seed is fixed on the virtual clock, so runs repeat.
+    // Fixed tables, while the compiler of a development folder compiles. The random
+    // seed is fixed on the virtual clock, so runs repeat.
     std::srand(clockIsVirtual() ? 0u : unsigned(std::time(nullptr)));
     buildFixedGraphicsTables();
     buildFixedScriptTables();
+    if (!packedTitleMode && finishCompilerLink() != 0)
+        return -1;
     probeGraphicsDevice();
     testWorkingFolderWritable(workingFolder);
     // The resource check and the common-controls set-up of other systems have no
@@ -264,7 +267,7 @@ int startEngine()
         loadTouchLibrary();
     loadPictureLibraries();
     configureGpuRenderer(gpuSettings(emoteLoaded));
-    if (gpuDrawingSelected())
+    if (gpuDrawingSelected() || engineOptions.deviceReport)
         writeDeviceReport();
 
     if (loadSystemScripts() != 0) {
@@ -292,6 +295,8 @@ int startEngine()
     // The script thread starts last, once nothing above still sets up what it reads.
     if (scriptThreadMode)
         startScriptThread();
+    if (engineOptions.watch && !packedTitleMode)
+        startWatchingSources();
     trace("start-up done");
     return 0;
 }

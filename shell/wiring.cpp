@@ -1,5 +1,6 @@
 #include "shell/wiring.h"
 
+#include "devsupport/devsupport_steps.h"
 #include "engine/scheduler.h"
 #include "present/present_steps.h"
 #include "script/script_steps.h"
@@ -14,4 +15,6 @@ void connectSubsystems()
     schedulerHooks.enterWait = enterPresentationWait;
     schedulerHooks.leaveWait = leavePresentationWait;
     schedulerHooks.resetMessageText = resetMessageTextBuffer;
+    // The error dialog offers Edit in a debug run.
+    connectDevelopmentSupport();
 }

@@ -8,3 +8,4 @@ int toolExtract(int argc, char** argv);
 int toolVerify(int argc, char** argv);
 int toolDisasm(int argc, char** argv);
 int toolMcg(int argc, char** argv);
+int toolMv(int argc, char** argv);

@@ -20,6 +20,7 @@ constexpr ToolCommand toolCommands[] = {
     {"verify", "verify PACK.mpf     check the checksums and repair data of a pack", toolVerify},
     {"disasm", "disasm FILE|DIR     show compiled files in a readable form", toolDisasm},
     {"mcg", "mcg IN.png OUT.mcg  make an .mcg picture", toolMcg},
+    {"mv", "mv                  the compiler a runtime starts for a development folder", toolMv},
 };
 
 void usage(FILE* out)

@@ -110,7 +110,7 @@ TEST_F(MovaneRunTest, DevelopmentFolderWithoutCompilerShowsTheNoticeAndEnds)
     ASSERT_EQ(hostMakeDir(folder + "/mvbin"), hostOk);
     std::vector<uint8_t> cfg = compiledConfiguration();
     ASSERT_EQ(hostWriteFile(folder + "/mvbin/mvcfg.mbn", cfg.data(), cfg.size()), hostOk);
-    RunResult r = run(MOVANE_BINARY, "--headless --frames 5 '" + folder + "'");
+    RunResult r = run(MOVANE_BINARY, "--headless --frames 5 --compiler '" + folder + "/no-such-compiler' '" + folder + "'");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("development folder"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("message 100000"), std::string::npos) << r.output;

@@ -26,6 +26,18 @@
 #                    60 s before the comparison
 #   config/          the per-user configuration folder of the run (XDG_CONFIG_HOME,
 #                    always a fresh folder in WORK_DIR)
+#   dev              a development folder: the sources are copied (not built) and
+#                    movane links to MVTOOL as its compiler (--compiler); holding the
+#                    word "loose", the folder gets the loose mvbin of 'mvtool build
+#                    --loose' instead, which the link then leaves as it is
+#   env              lines NAME=VALUE exported for the run (@SRC@, @WORK@ and @TITLE@
+#                    stand for SOURCE_DIR, WORK_DIR and the title folder)
+#   expected-editor  the argument vector (one word a line, the same substitutions)
+#                    that the editor stub writes to $EDITOR_ARGS_FILE: waited for up
+#                    to 10 s
+#   expected-info.txt  the device report info.txt the run must write (UTF-8, without
+#                    CR), with the values of the CPU_*, MEM_* and ADMIN lines given as *
+#   nosan            (CMake) the run is left out of the sanitizer run
 #   golden.png       the frame the run must show: args then holds
 #                    "--screenshot N:shot.png" (movane runs in WORK_DIR, so the shot is
 #                    WORK_DIR/shot.png), and the shot must equal golden.png byte for byte
@@ -47,8 +59,20 @@ mkdir -p "$WORK/config"
 [ -d "$SRC/config" ] && cp -R "$SRC/config/." "$WORK/config/"
 XDG_CONFIG_HOME="$WORK/config"
 export XDG_CONFIG_HOME
-if ! "$MVTOOL" build "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
+DEV=""
+[ -f "$SRC/dev" ] && DEV=$(tr -d ' \n\r' < "$SRC/dev")
+if [ -f "$SRC/dev" ] && [ "$DEV" != "loose" ]; then
+  mkdir -p "$WORK/title" && cp -R "$SRC/." "$WORK/title/"
+elif ! "$MVTOOL" build ${DEV:+--loose} "$SRC" "$WORK/title" >"$WORK/build.out" 2>&1; then
   echo "title test: mvtool build failed:"; cat "$WORK/build.out"; exit 1
+fi
+TITLE=$(cd "$WORK/title" && pwd -P)
+substitute() { sed -e "s|@SRC@|$SRC|g" -e "s|@WORK@|$WORK|g" -e "s|@TITLE@|$TITLE|g" "$1"; }
+if [ -f "$SRC/env" ]; then
+  while IFS= read -r assignment; do
+    [ -n "$assignment" ] || continue
+    export "$(printf '%s' "$assignment" | sed -e "s|@SRC@|$SRC|g" -e "s|@WORK@|$WORK|g" -e "s|@TITLE@|$TITLE|g")"
+  done < "$SRC/env"
 fi
 [ -d "$SRC/loose" ] && cp -Rp "$SRC/loose/." "$WORK/title/"
 if [ -d "$SRC/path" ]; then
@@ -63,6 +87,7 @@ if [ -f "$SRC/env" ]; then
 fi
 EXTRA=""
 [ -f "$SRC/args" ] && EXTRA=$(sed "s|@SRC@|$SRC|g" "$SRC/args")
+[ -f "$SRC/dev" ] && EXTRA="--compiler $MVTOOL $EXTRA"
 # shellcheck disable=SC2086
 (cd "$WORK" && "$MOVANE" --headless --fixed-clock --frames "$FRAMES" $EXTRA "$WORK/title") >"$WORK/stdout" 2>"$WORK/stderr"
 status=$?
@@ -120,6 +145,24 @@ if [ -f "$SRC/expected-stderr" ]; then
   while IFS= read -r line; do
     grep -qF -- "$line" "$WORK/stderr" || fail "stderr lacks: $line"
   done < "$SRC/expected-stderr"
+fi
+if [ -f "$SRC/expected-editor" ]; then
+  tries=0
+  until [ -s "$EDITOR_ARGS_FILE" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || fail "the editor never started"
+    sleep 0.1
+  done
+  substitute "$SRC/expected-editor" >"$WORK/expected-editor"
+  diff -u "$WORK/expected-editor" "$EDITOR_ARGS_FILE" || fail "the editor got other arguments"
+fi
+if [ -f "$SRC/expected-info.txt" ]; then
+  info="$WORK/title/info.txt"
+  [ -f "$info" ] || fail "no info.txt written"
+  iconv -f CP932 -t UTF-8 "$info" | tr -d '\r' \
+    | sed -E 's/^(CPU_[A-Z0-9]+|MEM_[A-Z]+|ADMIN) = .*/\1 = */' >"$WORK/actual-info.txt" \
+    || fail "info.txt is not valid CP932"
+  diff -u "$SRC/expected-info.txt" "$WORK/actual-info.txt" || fail "info.txt differs"
 fi
 if [ -f "$SRC/golden.png" ]; then
   [ -f "$WORK/shot.png" ] || fail "no screenshot written (args needs --screenshot N:shot.png)"
