@@ -215,6 +215,7 @@ int applyRecord(EngineOptions& o, const char* v, std::string&) { o.recordFile = 
 int applyReplay(EngineOptions& o, const char* v, std::string&) { o.replayFile = v; return 0; }
 int applyAudioOut(EngineOptions& o, const char* v, std::string&) { o.audioOut = v; return 0; }
 int applyScriptKey(EngineOptions& o, const char* v, std::string&) { o.scriptKey = v; return 0; }
+int applyFramePackKey(EngineOptions& o, const char* v, std::string&) { o.framePackKey = v; return 0; }
 int applyPackNameTable(EngineOptions& o, const char* v, std::string&) { o.packNameTable = v; return 0; }
 int applyPackNameKey(EngineOptions& o, const char* v, std::string&) { o.packNameKey = v; return 0; }
 
@@ -231,6 +232,7 @@ constexpr ValueOption valueOptions[] = {
     {"--audio-out", applyAudioOut},
     {"--answer", applyAnswer},
     {"--script-key", applyScriptKey},
+    {"--frame-pack-key", applyFramePackKey},
     {"--pack-name-table", applyPackNameTable},
     {"--pack-name-key", applyPackNameKey},
 };
@@ -351,6 +353,7 @@ const char* engineOptionsHelp()
            "  --fullscreen            start in full screen\n"
            "  --scale MODE            0 none, 1 fit width, 2 fit height, 3 stretch\n"
            "  --script-key HEX        the title's script key (eight hex digits)\n"
+           "  --frame-pack-key HEX    the title's frame-pack key (32 hex digits)\n"
            "  --pack-name-table LIST  the title's pack name table (fourteen pairs a-b)\n"
            "  --pack-name-key HEX     the title's pack name key (two hex digits)\n"
            "  --help                  this text\n"

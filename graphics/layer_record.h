@@ -15,6 +15,7 @@
 #include "graphics/picture.h"
 
 struct ShownPicture;
+struct FramePack;
 
 constexpr int layerNameCapacity = 261;  // 260 characters and the terminator
 
@@ -57,6 +58,9 @@ struct LayerRecord {
     // The window view of a shown layer set (layer_compose.cpp), null until a window
     // shows it; freed with the record.
     ShownPicture* view = nullptr;
+    // The frame pack attached by the frame-pack command (media/), or null; freed
+    // through layerReleaseSlot when the record goes.
+    FramePack* framePack = nullptr;
 };
 
 // The buffer the compositor reads (the source, or the processed copy), or null.
@@ -64,6 +68,12 @@ inline PixelBuffer* layerRecordPixels(LayerRecord& r)
 {
     return const_cast<PixelBuffer*>(layerPixels(r.pictures));
 }
+
+// Called for every node that drops its record (deleted, or its record replaced),
+// before the record is freed; last is true when no other node shares the record. The
+// movie and frame-pack players fill it (a movie forgets its target, a pack is freed).
+// Empty: nothing to detach.
+extern void (*layerReleaseSlot)(ObjectNode* node, LayerRecord& r, bool last);
 
 // Records alive now (tests check that a create/delete loop frees every one).
 extern int64_t liveLayerRecords;

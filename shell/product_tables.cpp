@@ -4,6 +4,7 @@
 
 #include "graphics/graphics_tables.h"
 #include "input/input_tables.h"
+#include "media/media_tables.h"
 #include "persist/persist_tables.h"
 #include "present/present_tables.h"
 #include "script/script_tables.h"
@@ -20,6 +21,7 @@ int installProductTables()
         servicesCommandBindings(),
         soundCommandBindings(),
         persistCommandBindings(),
+        mediaCommandBindings(),
     };
     static const SystemVariableRowSet variableRows[] = {
         scriptVariableRows(),

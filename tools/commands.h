@@ -8,3 +8,5 @@ int toolExtract(int argc, char** argv);
 int toolVerify(int argc, char** argv);
 int toolDisasm(int argc, char** argv);
 int toolMcg(int argc, char** argv);
+int toolMovie(int argc, char** argv);
+int toolFramePack(int argc, char** argv);

@@ -20,6 +20,8 @@ constexpr ToolCommand toolCommands[] = {
     {"verify", "verify PACK.mpf     check the checksums and repair data of a pack", toolVerify},
     {"disasm", "disasm FILE|DIR     show compiled files in a readable form", toolDisasm},
     {"mcg", "mcg IN.png OUT.mcg  make an .mcg picture", toolMcg},
+    {"movie", "movie FRAME.png... OUT.ogv  make a Theora movie (30 pictures a second)", toolMovie},
+    {"framepack", "framepack FRAME.png... OUT  make a JPEG frame pack", toolFramePack},
 };
 
 void usage(FILE* out)
