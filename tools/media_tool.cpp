@@ -115,7 +115,7 @@ int toolMovie(int argc, char** argv)
     MovieEncodeOptions options;
     const char* audio = nullptr;
     std::vector<const char*> files;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         long v = 0;
         if (a == "--help") {
@@ -167,7 +167,7 @@ int toolFramePack(int argc, char** argv)
 {
     FramePackWriteOptions options;
     std::vector<const char*> files;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         long v = 0;
         if (a == "--help") {
