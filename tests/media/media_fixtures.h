@@ -63,3 +63,35 @@ inline std::vector<uint8_t> quadrantMovie(int w, int h, int chroma = 420, int of
 }
 
 }  // namespace mediatest
+
+#include <ogg/ogg.h>
+
+namespace mediatest {
+
+// The movie with its Theora identification header (alone on the first page) edited
+// through the packet's bytes, and the page's checksum made right again: frame size in
+// macroblocks at 10 and 12 (16-bit), region width and height at 14 and 17 (24-bit),
+// region offsets at 20 and 21, all big-endian.
+inline std::vector<uint8_t> withTheoraHeader(std::vector<uint8_t> movie, uint32_t frameBlocksWide, uint32_t regionWidth)
+{
+    if (movie.size() < 64)
+        return movie;
+    ogg_page page;
+    page.header = movie.data();
+    page.header_len = 27 + movie[26];
+    page.body = movie.data() + page.header_len;
+    long bodyLength = 0;
+    for (int i = 0; i < movie[26]; ++i)
+        bodyLength += movie[27 + size_t(i)];
+    page.body_len = bodyLength;
+    uint8_t* packet = page.body;
+    packet[10] = uint8_t(frameBlocksWide >> 8);
+    packet[11] = uint8_t(frameBlocksWide);
+    packet[14] = uint8_t(regionWidth >> 16);
+    packet[15] = uint8_t(regionWidth >> 8);
+    packet[16] = uint8_t(regionWidth);
+    ogg_page_checksum_set(&page);
+    return movie;
+}
+
+}  // namespace mediatest

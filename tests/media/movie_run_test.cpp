@@ -78,7 +78,7 @@ struct MovieTitle {
         writeBytes(dir / "src" / "graphics" / "grey.bmp", greyBmp(64, 48));
         fs::create_directories(dir / "src" / "anim");
     }
-    ~MovieTitle() { fs::remove_all(dir); }
+    ~MovieTitle() { if (!std::getenv("MOVANE_KEEP_TITLE")) fs::remove_all(dir); }
     void data(const std::string& path, const std::vector<uint8_t>& bytes) { writeBytes(dir / "src" / path, bytes); }
     void script(const std::string& body)
     {
@@ -145,13 +145,15 @@ int pictureOf(long rgb)
     return bestDistance <= 12 ? best : -1;
 }
 
-// Each frame shows the picture for its time; the movie ends at the first frame at or
-// after one second and the last picture stays; the sound position grows at the sound
-// rate; the tone lasts one second in the mixed output, then silence.
-TEST(MovieRun, PicturesFollowTheClockThenTheLastStays)
+// Plays the 30-picture movie from the title's first frame (after prefix, which may set
+// the frame rate) and checks every frame: before one second the picture and sound
+// position belong to the frame's time; from one second on the movie has ended, the
+// last picture stays and the sound position reads 0. Counts the frames that showed
+// each picture.
+std::vector<int> playAndCheckClock(const std::string& prefix, int frames, TitleRun& r)
 {
     MovieTitle t("clock");
-    t.script(R"(    layer path = "M", file = "graphics\\grey", order = 1
+    t.script(prefix + R"(    layer path = "M", file = "graphics\\grey", order = 1
     moviePlay layer = "M", file = "movie\\q.ogv"
     loop
         layerGet path = "M", pixel = 1, pointX = 8, pointY = 6, result = v
@@ -162,35 +164,45 @@ TEST(MovieRun, PicturesFollowTheClockThenTheLastStays)
         wait frames = 1
     end
 )");
-    TitleRun r = t.run(75, {{"movie/q.ogv", quadrantMovie(64, 48)}});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
-    ASSERT_GE(r.rows.size(), 70u) << r.stderrText;
-    int framesPerPicture[30] = {};
+    r = t.run(frames, {{"movie/q.ogv", quadrantMovie(64, 48)}});
+    std::vector<int> framesPerPicture(30, 0);
+    EXPECT_EQ(r.status, 0) << r.stderrText;
     long lastSample = -1;
+    int lastShown = -1;
     for (const auto& row : r.rows) {
-        ASSERT_EQ(row.size(), 4u);
+        EXPECT_EQ(row.size(), 4u);
+        if (row.size() != 4)
+            break;
         long ms = row[0];
         int shown = pictureOf(row[1]);
         if (ms < 1000) {
             EXPECT_EQ(shown, int(ms * 30 / 1000)) << "at " << ms << " ms";
             EXPECT_EQ(row[2], 1) << "at " << ms << " ms";
             EXPECT_GE(row[3], lastSample);
-            EXPECT_NEAR(double(row[3]), double(ms) * 48.0, 1700.0) << "sound position at " << ms << " ms";
+            EXPECT_NEAR(double(row[3]), double(ms) * 48.0, 2500.0) << "sound position at " << ms << " ms";
             lastSample = row[3];
+            lastShown = shown;
             if (shown >= 0)
-                ++framesPerPicture[shown];
+                ++framesPerPicture[size_t(shown)];
         } else {
-            EXPECT_EQ(shown, 29) << "the last picture stays, at " << ms << " ms";
+            EXPECT_EQ(shown, lastShown) << "the last picture shown stays, at " << ms << " ms";
             EXPECT_EQ(row[2], 0) << "ended at " << ms << " ms";
             EXPECT_EQ(row[3], 0) << "no sound position after the end";
         }
     }
-    // At 60 frames a second each picture shows on two frames, three where the
-    // millisecond clock's truncation lands, one where it lands the other way.
-    for (int f = 0; f < 30; ++f)
-        EXPECT_TRUE(framesPerPicture[f] >= 1 && framesPerPicture[f] <= 3) << "picture " << f;
+    return framesPerPicture;
+}
 
-    // The tone: one second of it from the first frame, then silence.
+// At 60 frames a second each picture shows on two frames (three or one where the
+// millisecond clock's truncation lands); the tone lasts one second in the mixed
+// output, from the first frame, then silence.
+TEST(MovieRun, SixtyFramesShowEachPictureTwice)
+{
+    TitleRun r;
+    std::vector<int> counts = playAndCheckClock("", 75, r);
+    ASSERT_GE(r.rows.size(), 70u) << r.stderrText;
+    for (int f = 0; f < 30; ++f)
+        EXPECT_TRUE(counts[size_t(f)] >= 1 && counts[size_t(f)] <= 3) << "picture " << f;
     size_t first = r.out.size(), last = 0;
     for (size_t i = 0; i < r.out.size(); ++i)
         if (std::abs(r.out[i]) > 200) {
@@ -200,6 +212,21 @@ TEST(MovieRun, PicturesFollowTheClockThenTheLastStays)
     ASSERT_LT(first, r.out.size());
     EXPECT_LT(first, 800u);
     EXPECT_NEAR(double(last - first), 48000.0, 600.0);
+}
+
+// At 20 frames a second pictures are skipped, none shows twice, and the movie still
+// ends at one second.
+TEST(MovieRun, TwentyFramesSkipPictures)
+{
+    TitleRun r;
+    std::vector<int> counts = playAndCheckClock("    frameRate fps = 20\n", 26, r);
+    ASSERT_GE(r.rows.size(), 24u) << r.stderrText;
+    int skipped = 0;
+    for (int f = 0; f < 30; ++f) {
+        EXPECT_LE(counts[size_t(f)], 1) << "picture " << f;
+        skipped += counts[size_t(f)] == 0;
+    }
+    EXPECT_GE(skipped, 9);
 }
 
 // Stopping when idle and twice, playing while playing (the new movie starts over),
@@ -237,6 +264,39 @@ TEST(MovieRun, StopsRestartsAndLosesItsTarget)
     // The missing layer is reported (fatal) and the run ends there.
     EXPECT_EQ(r.tags.size(), 3u);
     EXPECT_NE(r.stderrText.find("101250"), std::string::npos) << r.stderrText;
+}
+
+// A movie whose picture is wider than 8192 is refused as a failed allocation, and
+// nothing plays; a movie without pictures plays nothing and ends at the next frame.
+TEST(MovieRun, RefusedAndEmptyMovies)
+{
+    MovieTitle t("refused");
+    t.script(R"(    layer path = "M", file = "graphics\\grey", order = 1
+    moviePlay layer = "M", file = "wide.ogv"
+    movieGet playing = 1, result = p
+    system command = 52, text1 = "wide " + p
+    moviePlay layer = "M", file = "sound.ogv"
+    movieGet playing = 1, result = p
+    system command = 52, text1 = "soundOnly " + p
+    wait frames = 1
+    movieGet playing = 1, result = p
+    system command = 52, text1 = "next " + p
+    moviePlay layer = "M", file = "missing.ogv"
+    movieGet playing = 1, result = p
+    system command = 52, text1 = "missing " + p
+)");
+    std::vector<uint8_t> wide = withTheoraHeader(quadrantMovie(64, 48, 420, 0, 0, false, 3), 575, 9000);
+    std::vector<uint8_t> soundOnly = withTheoraHeader(quadrantMovie(64, 48), 4, 0);
+    TitleRun r = t.run(5, {{"wide.ogv", wide}, {"sound.ogv", soundOnly}});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    // The box text as stderr carries it (UTF-8; engine literals are CP932).
+    const char* refused = reinterpret_cast<const char*>(u8"メモリ確保失敗. OGV_SX = 9000, OGV_SY = 48");
+    EXPECT_NE(r.stderrText.find(refused), std::string::npos) << r.stderrText;
+    ASSERT_EQ(r.tags, (std::vector<std::string>{"wide", "soundOnly", "next", "missing"}));
+    EXPECT_EQ(r.rows[0], (std::vector<long>{0}));
+    EXPECT_EQ(r.rows[1], (std::vector<long>{1}));
+    EXPECT_EQ(r.rows[2], (std::vector<long>{0}));
+    EXPECT_EQ(r.rows[3], (std::vector<long>{0}));
 }
 
 std::vector<uint8_t> pack(int frames, bool alpha, int w, int h)

@@ -133,6 +133,33 @@ TEST(TheoraDecoder, SinkRefusingTheSizeFailsTheLoad)
     theoraVideoFree(v);
 }
 
+// The region of the picture is checked at load: none, outside the frame, or above the
+// largest picture (which the frame buffer refuses, so the load fails).
+TEST(TheoraDecoder, RegionsAreChecked)
+{
+    const std::vector<uint8_t> good = quadrantMovie(64, 48, 420, 0, 0, false, 3);
+    struct Case {
+        const char* what;
+        uint32_t blocksWide, regionWidth;
+        int load;
+        int64_t frames;
+    };
+    const Case cases[] = {
+        {"as written", 4, 64, 0, 3},
+        {"no region", 4, 0, 0, 0},
+        {"wider than the frame", 4, 65, 0, 0},
+        {"above 8192", 575, 9000, -1, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> movie = withTheoraHeader(good, c.blocksWide, c.regionWidth);
+        TheoraVideo* v = theoraVideoCreate();
+        FrameBuffer b;
+        EXPECT_EQ(theoraVideoLoad(v, movie.data(), movie.size(), b.sink()), c.load) << c.what;
+        EXPECT_EQ(theoraVideoTotalFrames(v), c.frames) << c.what;
+        theoraVideoFree(v);
+    }
+}
+
 // Damaged files never crash and never read past the bytes (the sanitizer run checks
 // the latter): each gives a count of frames or none, and decoding them all ends.
 TEST(TheoraDecoder, DamagedFilesAreSafe)
