@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/message_box.h"
+#include "engine/report.h"
 #include "formats/bytes.h"
 #include "graphics/layer_record.h"
 
@@ -145,6 +147,14 @@ int decodeColour(PartDecoder* p, LayerRecord& layer)
     int64_t width = p->cinfo.output_width, height = p->cinfo.output_height;
     PixelBuffer& picture = layer.pictures.source;
     if (!picture.bytes || picture.width != width || picture.height != height) {
+        // A part taller than the widest picture is refused as a too-wide one is: every
+        // other picture reader refuses it too, and a few hundred bytes of JPEG could
+        // otherwise ask for a 2 GB picture.
+        if (height > pixelBufferMaxWidth && width <= pixelBufferMaxWidth) {
+            showMessageBox("", "ＣＧサイズが大きすぎます。X=%d, Y=%d", {int(width), int(height)});
+            report(100010, 1);
+            return -1;
+        }
         PixelBuffer fresh;
         if (width > INT32_MAX || height > INT32_MAX ||
             pixelBufferAllocateUncleared(fresh, int32_t(width), int32_t(height)) != 0)

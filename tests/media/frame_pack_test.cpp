@@ -6,9 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/engine_state.h"
+#include "engine/report.h"
 #include "formats/bytes.h"
 #include "graphics/layer_record.h"
 #include "media/frame_pack.h"
+#include "platform/message_box.h"
 #include "tools/frame_pack_writer.h"
 
 namespace {
@@ -155,6 +158,30 @@ TEST(FramePack, WrongKeyLeavesTheLayerAsItWas)
     framePackShow(*p.pack, *p.layer, 0);
     EXPECT_EQ(p.layer->pictures.source.width, 8);
     EXPECT_EQ(std::vector<uint8_t>(p.layer->pictures.source.bytes, p.layer->pictures.source.bytes + pixelBufferBytes(8, 8)), was);
+}
+
+// A part wider or taller than 8192 is refused with the size box and 100010; the layer
+// keeps its picture.
+TEST(FramePack, OversizedPartsAreRefused)
+{
+    messageBoxSetHeadless(true);
+    for (auto [w, h] : {std::pair{8193, 1}, std::pair{1, 8193}}) {
+        resetReports();
+        std::vector<FramePackPicture> pictures(1);
+        pictures[0].width = w;
+        pictures[0].height = h;
+        pictures[0].pixels.assign(size_t(w) * size_t(h), 0xFF102030);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_EQ(writeFramePack(pictures, FramePackWriteOptions{}, bytes, error), 0);
+        LoadedPack p(bytes);
+        const uint8_t* before = p.layer->pictures.source.bytes;
+        EXPECT_EQ(framePackShow(*p.pack, *p.layer, 0), -1) << w << " x " << h;
+        EXPECT_EQ(firstReportNumber(), 100010);
+        EXPECT_EQ(p.layer->pictures.source.bytes, before);
+        stopFlag = 0;
+    }
+    resetReports();
 }
 
 TEST(FramePack, EmptyPackShowsNothing)
