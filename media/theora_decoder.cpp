@@ -10,7 +10,6 @@
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
-#include <cstdlib>
 #include <new>
 
 #include "media/ogg_packets.h"
@@ -144,8 +143,12 @@ bool feedNextFrame(TheoraVideo& v)
     if (v.havePending) {
         p = v.pending;
         v.havePending = false;
-    } else if (oggReaderNext(v.reader, p) != 1) {
-        return false;
+    } else {
+        // Header-like packets after the headers were not counted as frames either.
+        do {
+            if (oggReaderNext(v.reader, p) != 1)
+                return false;
+        } while (p.bytes > 0 && (p.packet[0] & 0x80));
     }
     // A packet the decoder rejects still takes its frame's place; the picture stays.
     th_decode_packetin(v.decoder, &p, nullptr);
