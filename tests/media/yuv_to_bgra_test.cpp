@@ -51,7 +51,7 @@ TEST(YuvToBgra, VectorFormsEqualScalar)
     unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<uint8_t> y(300), cb(160), cr(160);
+    std::vector<uint8_t> y(300), cb(300), cr(300);  // 4:4:4 rows take a chroma sample per pixel
     for (auto& k : kernels) {
         if (!k.second) {
             std::printf("no %s on this processor\n", k.first);
