@@ -12,6 +12,9 @@ pkg_check_modules(WEBP IMPORTED_TARGET libwebp)
 # Ogg Vorbis sound (sound/), and the encoder the demo's asset tool writes its music with.
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
 pkg_check_modules(VORBISENC IMPORTED_TARGET vorbisenc)
+# Theora movies played into layers (media/), and the encoder of mvtool movie.
+pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
+pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
 # Text drawn by the engine itself (menus): FreeType glyphs, fonts found by fontconfig.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

@@ -229,6 +229,7 @@ int applyReplay(EngineOptions& o, const char* v, std::string&) { o.replayFile = 
 int applyAudioOut(EngineOptions& o, const char* v, std::string&) { o.audioOut = v; return 0; }
 int applyScriptKey(EngineOptions& o, const char* v, std::string&) { o.scriptKey = v; return 0; }
 int applyCompiler(EngineOptions& o, const char* v, std::string&) { o.compiler = v; return 0; }
+int applyFramePackKey(EngineOptions& o, const char* v, std::string&) { o.framePackKey = v; return 0; }
 int applyPackNameTable(EngineOptions& o, const char* v, std::string&) { o.packNameTable = v; return 0; }
 int applyPackNameKey(EngineOptions& o, const char* v, std::string&) { o.packNameKey = v; return 0; }
 
@@ -247,6 +248,7 @@ constexpr ValueOption valueOptions[] = {
     {"--answer", applyAnswer},
     {"--script-key", applyScriptKey},
     {"--compiler", applyCompiler},
+    {"--frame-pack-key", applyFramePackKey},
     {"--pack-name-table", applyPackNameTable},
     {"--pack-name-key", applyPackNameKey},
 };
@@ -371,6 +373,7 @@ const char* engineOptionsHelp()
            "  --scale MODE            0 none, 1 fit width, 2 fit height, 3 stretch\n"
            "  --renderer WHICH        auto (GPU with the E-mote plugin), gpu, or cpu\n"
            "  --script-key HEX        the title's script key (eight hex digits)\n"
+           "  --frame-pack-key HEX    the title's frame-pack key (32 hex digits)\n"
            "  --pack-name-table LIST  the title's pack name table (fourteen pairs a-b)\n"
            "  --pack-name-key HEX     the title's pack name key (two hex digits)\n"
            "  --compiler PROGRAM      the script compiler of a development folder (a folder\n"

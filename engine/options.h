@@ -53,6 +53,7 @@ struct EngineOptions {
     std::string compiler;  // --compiler: the script compiler of a development folder
     std::vector<std::string> answers;  // --answer: the dialogs' answers, in order
     std::string scriptKey;      // hex, overrides the title's setting
+    std::string framePackKey;   // 32 hex digits, overrides the title's setting
     std::string packNameTable;  // fourteen pairs "a-b,...", overrides the title's setting
     std::string packNameKey;    // two hex digits, overrides the title's setting
     std::string titleDir;       // empty = an appended pack, else the current folder

@@ -313,6 +313,7 @@ void copyAttributes(const LayerRecord& from, LayerRecord& to)
     to.loadedWidth = kept.loadedWidth, to.loadedHeight = kept.loadedHeight;
     to.pictureLayers = kept.pictureLayers;
     to.view = kept.view;
+    to.framePack = kept.framePack;
 }
 
 int runFilter(DrawCall& c, int id)

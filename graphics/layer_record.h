@@ -16,6 +16,7 @@
 
 struct ShownPicture;
 struct GpuTextureSet;
+struct FramePack;
 
 constexpr int layerNameCapacity = 261;  // 260 characters and the terminator
 
@@ -61,6 +62,9 @@ struct LayerRecord {
     // The GPU renderer's textures of the picture (gpu_textures.cpp), null until an
     // upload; released with the record.
     GpuTextureSet* textures = nullptr;
+    // The frame pack attached by the frame-pack command (media/), or null; freed
+    // through layerReleaseSlot when the record goes.
+    FramePack* framePack = nullptr;
 };
 
 // The buffer the compositor reads (the source, or the processed copy), or null.
@@ -68,6 +72,12 @@ inline PixelBuffer* layerRecordPixels(LayerRecord& r)
 {
     return const_cast<PixelBuffer*>(layerPixels(r.pictures));
 }
+
+// Called for every node that drops its record (deleted, or its record replaced),
+// before the record is freed; last is true when no other node shares the record. The
+// movie and frame-pack players fill it (a movie forgets its target, a pack is freed).
+// Empty: nothing to detach.
+extern void (*layerReleaseSlot)(ObjectNode* node, LayerRecord& r, bool last);
 
 // Records alive now (tests check that a create/delete loop frees every one).
 extern int64_t liveLayerRecords;

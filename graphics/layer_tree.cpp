@@ -16,6 +16,7 @@
 #include "script/compiled_config.h"
 
 int64_t liveLayerRecords = 0;
+void (*layerReleaseSlot)(ObjectNode* node, LayerRecord& r, bool last) = nullptr;
 uint8_t layerRedrawRequested = 0;
 ObjectNode* directScreenLayer = nullptr;
 
@@ -284,6 +285,8 @@ void dropRecord(ObjectNode* node)
         return;
     if (r->shown)
         forgetLayerView(*r);
+    if (layerReleaseSlot)
+        layerReleaseSlot(node, *r, r->refCount <= 1);
     if (--r->refCount > 0)
         return;
     freeLayerPictures(*r);

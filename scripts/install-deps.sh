@@ -8,7 +8,7 @@ PACKAGES="cmake ninja-build g++ clang pkg-config make
   libwebp-dev libtheora-dev libsnappy-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core xvfb xauth xfonts-base
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev libpixman-1-dev lua5.4
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libswscale-dev
   libx11-dev libxext-dev x11-apps x11-utils openbox xdotool
   xdg-utils xclip"
 

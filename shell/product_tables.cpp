@@ -5,6 +5,7 @@
 #include "devsupport/devsupport_tables.h"
 #include "graphics/graphics_tables.h"
 #include "input/input_tables.h"
+#include "media/media_tables.h"
 #include "persist/persist_tables.h"
 #include "present/present_tables.h"
 #include "script/script_tables.h"
@@ -21,6 +22,7 @@ int installProductTables()
         servicesCommandBindings(),
         soundCommandBindings(),
         persistCommandBindings(),
+        mediaCommandBindings(),
     };
     static const SystemVariableRowSet variableRows[] = {
         scriptVariableRows(),

@@ -191,6 +191,8 @@ int startEngine()
     }
     if (buildFormatKeys() != 0)
         return -1;
+    if (prepareMediaPlayers() != 0)
+        return -1;
 
     // Special modes: the settings program, the library notice. The engine does not run.
     if (argumentIs("/mvcfg")) {

@@ -9,3 +9,5 @@ int toolVerify(int argc, char** argv);
 int toolDisasm(int argc, char** argv);
 int toolMcg(int argc, char** argv);
 int toolMv(int argc, char** argv);
+int toolMovie(int argc, char** argv);
+int toolFramePack(int argc, char** argv);

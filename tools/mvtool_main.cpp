@@ -21,6 +21,8 @@ constexpr ToolCommand toolCommands[] = {
     {"disasm", "disasm FILE|DIR     show compiled files in a readable form", toolDisasm},
     {"mcg", "mcg IN.png OUT.mcg  make an .mcg picture", toolMcg},
     {"mv", "mv                  the compiler a runtime starts for a development folder", toolMv},
+    {"movie", "movie FRAME.png... OUT.ogv  make a Theora movie (30 pictures a second)", toolMovie},
+    {"framepack", "framepack FRAME.png... OUT  make a JPEG frame pack", toolFramePack},
 };
 
 void usage(FILE* out)

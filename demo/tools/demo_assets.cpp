@@ -3,7 +3,10 @@
 // picture is drawn here from arithmetic alone, so the demo carries no outside assets
 // and the files are the same on every build.
 //
-//   demo_assets OUTDIR        writes OUTDIR/*.png (OUTDIR must exist)
+//   demo_assets OUTDIR [SOUNDDIR [MEDIADIR]]   writes OUTDIR/*.png (OUTDIR must exist),
+//   the sounds into SOUNDDIR, and into MEDIADIR the frames and sound that mvtool
+//   turns into the cinema's movie and the butterfly's frame pack
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -274,6 +277,95 @@ constexpr PictureSpec pictures[] = {
     {"item_select.png", 208, 52, true, drawItemSelect},
     {"message_frame.png", 600, 120, true, drawMessageFrame},
 };
+// ---- the cinema's film and the butterfly (made into a movie and a frame pack) ----
+
+constexpr int filmW = 320, filmH = 240, filmFrames = 90;
+
+// Frame f of the film: a dusk sky, a sun that sets, and a lighthouse beam that turns.
+void drawFilmFrame(PixelBuffer& pic, int f)
+{
+    double t = double(f) / filmFrames;
+    fillVertical(pic, mix({40, 60, 140}, {230, 120, 60}, t), mix({250, 180, 100}, {60, 20, 50}, t));
+    fillDisc(pic, 230, 60 + 140 * t, 28, {255, 220, 120, 255});
+    fillRect(pic, 0, 190, filmW, 50, {20, 30, 50, 255});
+    fillRect(pic, 60, 120, 16, 70, {230, 230, 220, 255});
+    double angle = f * 0.12;
+    for (int i = 0; i < 60; ++i)
+        fillDisc(pic, 68 + std::cos(angle) * i * 3, 124 + std::sin(angle) * i, 2 + i / 20.0, {255, 250, 200, 255});
+}
+
+// Wing position f of 4: two pairs of wings that close and open, alpha around them.
+void drawButterfly(PixelBuffer& pic, int f)
+{
+    const double open[4] = {1.0, 0.6, 0.25, 0.6};
+    double w = 26 * open[f];
+    fillEllipse(pic, 32 - w / 2 - 2, 18, w / 2 + 1, 14, {240, 150, 40, 255});
+    fillEllipse(pic, 32 + w / 2 + 2, 18, w / 2 + 1, 14, {240, 150, 40, 255});
+    fillEllipse(pic, 32 - w / 2, 34, w / 3 + 1, 9, {200, 90, 30, 255});
+    fillEllipse(pic, 32 + w / 2, 34, w / 3 + 1, 9, {200, 90, 30, 255});
+    fillEllipse(pic, 32, 26, 3, 16, {40, 30, 30, 255});
+}
+
+// Two seconds of a soft chord, 16-bit PCM at 48 kHz, as a WAVE file.
+std::vector<uint8_t> filmSound()
+{
+    const uint32_t rate = 48000, frames = rate * filmFrames / 30;
+    std::vector<uint8_t> b;
+    auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
+    auto le16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    le32(36 + frames * 2);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le32(16);
+    le16(1);
+    le16(1);
+    le32(rate);
+    le32(rate * 2);
+    le16(2);
+    le16(16);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    le32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        double t = double(i) / rate, envelope = std::min(1.0, std::min(t * 4, (double(frames) / rate - t) * 4));
+        double v = std::sin(2 * M_PI * 220 * t) + 0.6 * std::sin(2 * M_PI * 277.2 * t) + 0.5 * std::sin(2 * M_PI * 329.6 * t);
+        le16(uint16_t(int16_t(std::lround(5000 * envelope * v))));
+    }
+    return b;
+}
+
+int writeMedia(const std::string& folder)
+{
+    for (int f = 0; f < filmFrames; ++f) {
+        PixelBuffer pic;
+        if (!allocate(pic, filmW, filmH))
+            return 1;
+        drawFilmFrame(pic, f);
+        char name[32];
+        std::snprintf(name, sizeof name, "/film-%03d.png", f);
+        int status = writePngFile(folder + name, pic, false);
+        pixelBufferFree(pic);
+        if (status != 0)
+            return 1;
+    }
+    for (int f = 0; f < 4; ++f) {
+        PixelBuffer pic;
+        if (!allocate(pic, 64, 52))
+            return 1;
+        drawButterfly(pic, f);
+        char name[32];
+        std::snprintf(name, sizeof name, "/butterfly-%d.png", f);
+        int status = writePngFile(folder + name, pic, true);
+        pixelBufferFree(pic);
+        if (status != 0)
+            return 1;
+    }
+    std::vector<uint8_t> sound = filmSound();
+    FILE* out = std::fopen((folder + "/film.wav").c_str(), "wb");
+    bool written = out && std::fwrite(sound.data(), 1, sound.size(), out) == sound.size();
+    if (out)
+        written = std::fclose(out) == 0 && written;
+    return written ? 0 : 1;
+}
 }  // namespace
 
 // The demo's music, click (PCM and IMA ADPCM) and voice line.
@@ -305,12 +397,16 @@ int writeSounds(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: demo_assets PICTURE_DIR [SOUND_DIR]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: demo_assets PICTURE_DIR [SOUND_DIR [MEDIA_DIR]]\n");
         return 2;
     }
-    if (argc == 3 && writeSounds(argv[2]) != 0)
+    if (argc >= 3 && writeSounds(argv[2]) != 0)
         return 1;
+    if (argc == 4 && writeMedia(argv[3]) != 0) {
+        std::fprintf(stderr, "demo_assets: cannot write the film and butterfly frames into %s\n", argv[3]);
+        return 1;
+    }
     for (const PictureSpec& spec : pictures) {
         PixelBuffer pic;
         if (!allocate(pic, spec.width, spec.height))

@@ -1,0 +1,5 @@
+#include "media/media_area.h"
+
+MediaArea mediaArea;
+
+void resetMediaArea() { mediaArea = MediaArea{}; }
