@@ -10,7 +10,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 5
 CMAKE_GEN   = -G Ninja
 DEMO_DIR    = $(BUILD)/demo-title
-PLAY_FRAMES ?= 1000
+PLAY_FRAMES ?= 1600
 
 .PHONY: all deps build build-san build-fuzz build-bench play play-dev test test-unit test-san test-fuzz bench clean
 

@@ -13,8 +13,6 @@
 #   expected-exit    the exit status the run must end with (default 0, or non-zero
 #                    when expected-error is given)
 #   args             extra options for movane, one line (@SRC@ stands for SOURCE_DIR)
-#   env              lines NAME=VALUE put in the run's environment (test switches
-#                    such as MOVANE_GPU_FAULT)
 #   expected-stderr  lines that must each appear in the run's stderr (UTF-8)
 #   loose/           files copied beside the built title, modes kept (programs the
 #                    title starts, files it finds on disk, save files)
@@ -31,7 +29,8 @@
 #                    word "loose", the folder gets the loose mvbin of 'mvtool build
 #                    --loose' instead, which the link then leaves as it is
 #   env              lines NAME=VALUE exported for the run (@SRC@, @WORK@ and @TITLE@
-#                    stand for SOURCE_DIR, WORK_DIR and the title folder)
+#                    stand for SOURCE_DIR, WORK_DIR and the title folder), such as the
+#                    test switch MOVANE_GPU_FAULT
 #   expected-editor  the argument vector (one word a line, the same substitutions)
 #                    that the editor stub writes to $EDITOR_ARGS_FILE: waited for up
 #                    to 10 s
@@ -79,11 +78,6 @@ if [ -d "$SRC/path" ]; then
   cp -Rp "$SRC/path" "$WORK/path"
   PATH="$WORK/path:$PATH"
   export PATH
-fi
-if [ -f "$SRC/env" ]; then
-  while IFS= read -r assignment; do
-    [ -n "$assignment" ] && export "${assignment?}"
-  done < "$SRC/env"
 fi
 EXTRA=""
 [ -f "$SRC/args" ] && EXTRA=$(sed "s|@SRC@|$SRC|g" "$SRC/args")
