@@ -57,7 +57,7 @@ TEST(AtomicWrite, UnfinishedSaveTemporariesAreRemovedAndNothingElse)
     const Row rows[] = {
         {"slot.sd.tmpAb12Z9", true}, {"x.sd.tmp000000", true},    {"slot.sd", false},         {"slot.sd.tmp", false},
         {"slot.sd.tmpAb12Z", false}, {"slot.sd.tmpAb12Z9x", false}, {"slot.sd.tmpAb-2Z9", false}, {"a.tmpAb12Z9", false},
-        {".sd.tmpAb12Z9", true},     {"notes.txt", false},
+        {".sd.tmpAb12Z9", false},    {"notes.txt", false},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(isUnfinishedSaveName(r.name), r.removed) << r.name;

@@ -557,8 +557,9 @@ TEST(SoundRun, BadSoundsAndPaths)
         t.script(std::string("    wait frames = 2\n    ") + c.line +
                  "\n    soundInfo path = \"a\", playing, result = v\n    system command = 52, text1 = \"playing \" + v\n");
         ASSERT_TRUE(t.build());
-        if (c.packType >= 0)
+        if (c.packType >= 0) {
             ASSERT_TRUE(t.retypeMember("sound\\x.ogg", c.packType));
+        }
         TitleRun r = t.run(10, "out.wav", true);
         EXPECT_EQ(r.status, c.exit) << r.stderrText;
         EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << r.stderrText;
