@@ -253,6 +253,17 @@ int restoreSnapshot(std::span<const uint8_t> block)
     return 0;
 }
 
+// The out-of-memory box names, for a memory slot, the data number and the block's
+// stored and raw lengths.
+void reportNoMemoryToLoad(bool fromSlot, uint32_t n, const SaveBlockHeader& header)
+{
+    if (fromSlot)
+        showMessageBox(nullptr, "[Load]メモリ不足エラーです。VAL_ID=%d :%u, %u",
+                       {static_cast<long long>(n), unsigned(header.stored), unsigned(header.raw)});
+    else
+        showMessageBox(nullptr, "[Load]メモリ不足エラーです。");
+}
+
 int reportRestore(int failure)
 {
     switch (failure) {
@@ -337,6 +348,13 @@ int loadSaveData(const char* fileName, bool fromSlot, int64_t slot, int64_t n, c
     if (n == int64_t(snapshotDataNumber) && !fromSlot)
         return restoreSnapshot(block);
     const SaveBlockHeader header = readBlockHeader(block.data());
+    auto restored = [&](int failure) {
+        if (failure == restoreNoMemory) {
+            reportNoMemoryToLoad(fromSlot, uint32_t(n), header);
+            return -1;
+        }
+        return reportRestore(failure);
+    };
     switch (header.kind) {
     case blockPicture:
         if (!target.toLayer) {
@@ -350,10 +368,10 @@ int loadSaveData(const char* fileName, bool fromSlot, int64_t slot, int64_t n, c
             reportAtPlain(msgVariableIntoLayer, 0);
             return -1;
         }
-        return reportRestore(restoreVariableBlock(block, target.variable, target.element, target.whole));
+        return restored(restoreVariableBlock(block, target.variable, target.element, target.whole));
     case blockGroup:
         if (int failure = restoreGroupBlock(block); failure != restoreOk)
-            return reportRestore(failure);
+            return restored(failure);
         // A restored group ends the task's turn without a message.
         return -1;
     default:

@@ -4,6 +4,7 @@
 
 #include "persist/engine_config.h"
 #include "persist/save_state.h"
+#include "persist/save_temporaries.h"
 
 int loadEngineConfiguration()
 {
@@ -15,6 +16,8 @@ int configuredWorkerMaximum() { return engineConfig.workerMaximum; }
 bool configuredSseOption() { return engineConfig.sseOption; }
 bool configuredSse2Option() { return engineConfig.sse2Option; }
 bool configuredCompositionOff() { return engineConfig.compositionOff != 0; }
+int configuredDrawingMethod() { return engineConfig.drawingMethod; }
+bool configuredDirect3dAllowed() { return engineConfig.direct3d != 0; }
 bool saveDataCompressionEnabled() { return true; }
 void testWorkingFolderWritable(const std::string& folder) { testDataFolderWritable(folder); }
 void clearSaveBookkeeping()
@@ -22,6 +25,7 @@ void clearSaveBookkeeping()
     releasePendingSaveBlocks();
     clearMemorySlots();
 }
+void removeUnfinishedSaves() { removeSaveTemporaries(saveFolderHostPath()); }
 void releaseSaveBlocks()
 {
     releasePendingSaveBlocks();

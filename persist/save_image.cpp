@@ -30,11 +30,6 @@ void appendRecord(std::vector<uint8_t>& out, uint32_t n, const SaveBlock& block)
 }
 }  // namespace
 
-SaveBlockHeader readBlockHeader(const uint8_t* p)
-{
-    return {p[0], readLe16(p + 2), readLe32(p + 4), readLe32(p + 8)};
-}
-
 void writeBlockHeader(uint8_t* p, const SaveBlockHeader& h)
 {
     p[0] = h.kind;

@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "formats/bytes.h"
+
 constexpr uint32_t saveImageVersion = 480;
 constexpr uint32_t saveDirectoryEntries = 1024;
 constexpr size_t saveImageHeaderSize = 16 + 4 * saveDirectoryEntries;  // 4112
@@ -60,7 +62,10 @@ enum SaveImageCheck : int {
 int parseSaveImage(std::span<const uint8_t> image, SaveImageIndex& index, uint32_t* badNumber = nullptr);
 
 // The block header at p (12 bytes).
-SaveBlockHeader readBlockHeader(const uint8_t* p);
+inline SaveBlockHeader readBlockHeader(const uint8_t* p)
+{
+    return {p[0], readLe16(p + 2), readLe32(p + 4), readLe32(p + 8)};
+}
 void writeBlockHeader(uint8_t* p, const SaveBlockHeader& h);
 
 // The block of data number n in a checked image (header and stored bytes), or an

@@ -1,7 +1,10 @@
 #include "persist/save_variables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "formats/bytes.h"
 #include "resource/block_compression.h"
@@ -154,6 +157,16 @@ uint8_t* putValue(uint8_t* p, const VariableRecord& v, int64_t e)
     }
 }
 
+// The payload bytes of a whole variable.
+size_t payloadSize(const VariableRecord& v)
+{
+    size_t values = v.valueType == valueTypeText ? 0 : size_t(v.elementCount) * 8;
+    if (v.valueType == valueTypeText)
+        for (int64_t e = 0; e < v.elementCount; ++e)
+            values += valueSize(v, e);
+    return 12 + 4 * size_t(v.dimensionCount) + values;
+}
+
 // The payload of a variable (whole) or of one element, written into a buffer sized once.
 void encodePayload(const VariableRecord& v, int64_t element, bool whole, std::vector<uint8_t>& out)
 {
@@ -230,12 +243,19 @@ int buildVariableBlock(uint32_t n, int64_t element, bool whole, SaveBlock& block
 
 int buildGroupBlock(uint8_t kindByte, uint8_t valueType, SaveBlock& block)
 {
-    block.assign(saveBlockHeaderSize, 0);
-    block.reserve(size_t(std::min<int64_t>(variableStoreBytes / 2, int64_t(16) << 20)) + 4096);
-    uint64_t raw = 0;
-    std::vector<uint8_t> payload;
     // Variable ids are 16 bits wide, so no title has a variable above 65535.
     uint32_t last = variableCount < 65536 ? variableCount : 65536;
+    // Room for the largest the block can become, so it is laid out without moving.
+    size_t room = saveBlockHeaderSize;
+    for (uint32_t n = 1000; n < last; ++n) {
+        const VariableRecord* v = findUserVariable(n);
+        if (v && v->kind == kindByte && v->valueType == valueType)
+            room += saveBlockHeaderSize + blockCompressedLength(uint32_t(payloadSize(*v)));
+    }
+    block.reserve(room);
+    block.assign(saveBlockHeaderSize, 0);
+    uint64_t raw = 0;
+    std::vector<uint8_t> payload;
     for (uint32_t n = 1000; n < last; ++n) {
         const VariableRecord* v = findUserVariable(n);
         if (!v || v->kind != kindByte || v->valueType != valueType)
@@ -253,9 +273,12 @@ int restoreVariableBlock(std::span<const uint8_t> block, uint32_t n, int64_t ele
 {
     if (int r = checkItemLengths(block); r != restoreOk)
         return r;
-    std::vector<uint8_t> raw(readBlockHeader(block.data()).raw);
+    const uint32_t rawLength = readBlockHeader(block.data()).raw;
+    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[size_t(rawLength) + 1]);
+    if (!raw)
+        return restoreNoMemory;
     StoredVariable s;
-    if (int r = unpackItem(block, raw, s); r != restoreOk)
+    if (int r = unpackItem(block, std::span<uint8_t>(raw.get(), rawLength), s); r != restoreOk)
         return r;
     if (int r = checkTarget(s, n, element, whole); r != restoreOk)
         return r;
@@ -273,10 +296,9 @@ int restoreGroupBlock(std::span<const uint8_t> block)
         size_t rawAt;
         StoredVariable stored;
     };
-    std::vector<Item> items;
+    size_t count = 0;
     uint64_t rawTotal = 0;
-    size_t p = saveBlockHeaderSize;
-    while (p < block.size()) {
+    for (size_t p = saveBlockHeaderSize; p < block.size(); ++count) {
         if (block.size() - p < saveBlockHeaderSize)
             return restoreCorrupt;
         SaveBlockHeader h = readBlockHeader(block.data() + p);
@@ -285,20 +307,31 @@ int restoreGroupBlock(std::span<const uint8_t> block)
         std::span<const uint8_t> bytes = block.subspan(p, saveBlockHeaderSize + h.stored);
         if (int r = checkItemLengths(bytes); r != restoreOk)
             return r;
-        items.push_back({h.variableId, bytes, size_t(rawTotal), {}});
         rawTotal += h.raw;
         p += bytes.size();
     }
-    std::vector<uint8_t> raw(rawTotal);
-    for (Item& item : items) {
-        std::span<uint8_t> own(raw.data() + item.rawAt, readBlockHeader(item.bytes.data()).raw);
+    // The unpacked bytes are written before they are read: no need to clear them.
+    std::unique_ptr<Item[]> items(new (std::nothrow) Item[count]);
+    std::unique_ptr<uint8_t[]> raw(rawTotal <= SIZE_MAX ? new (std::nothrow) uint8_t[size_t(rawTotal) + 1] : nullptr);
+    if (!items || !raw)
+        return restoreNoMemory;
+    size_t p = saveBlockHeaderSize, rawAt = 0;
+    for (size_t i = 0; i < count; ++i) {
+        SaveBlockHeader h = readBlockHeader(block.data() + p);
+        Item& item = items[i];
+        item.id = h.variableId;
+        item.bytes = block.subspan(p, saveBlockHeaderSize + h.stored);
+        item.rawAt = rawAt;
+        rawAt += h.raw;
+        p += item.bytes.size();
+        std::span<uint8_t> own(raw.get() + item.rawAt, h.raw);
         if (int r = unpackItem(item.bytes, own, item.stored); r != restoreOk)
             return r;
         if (int r = checkTarget(item.stored, item.id, 0, true); r != restoreOk)
             return r == restoreOutside ? restoreCorrupt : r;
     }
-    for (const Item& item : items)
-        if (writeValues(item.stored, item.id, 0) != restoreOk)
+    for (size_t i = 0; i < count; ++i)
+        if (writeValues(items[i].stored, items[i].id, 0) != restoreOk)
             return restoreReported;
     return restoreOk;
 }

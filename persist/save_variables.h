@@ -22,6 +22,7 @@ enum RestoreFailure : int {
     restoreNoVariable = -6,      // 108010
     restoreOutside = -7,         // the element lies outside the variable: -1, no message
     restoreReported = -8,        // a text could not be stored: already reported
+    restoreNoMemory = -9,        // no memory to unpack into: "[Load]メモリ不足エラーです。"
 };
 
 // A kind 0 block of variable n: the whole variable, or one element. 0, or -1 when the

@@ -45,6 +45,7 @@
 #include "sound/sound_steps.h"
 
 uint8_t startEndedBySpecialMode = 0;
+DrawingChoice drawingChoice;
 uint8_t soundDeviceOpen = 0;
 
 namespace {
@@ -184,6 +185,7 @@ int startEngine()
         return -1;
     videoRequestCompositorBypass(configuredCompositionOff());
     selectBlendRoutines(configuredSseOption(), configuredSse2Option());
+    drawingChoice = {configuredDrawingMethod(), configuredDirect3dAllowed()};
     readSystemFacts();
     if (windowsVersionCode >= 1 && windowsVersionCode <= 19) {
         showMessageBox("エラー", "Windows95/NT3.5/NT4 では起動できません。");
@@ -284,6 +286,7 @@ int startEngine()
         settleFullScreen();
     resetTimeBases(clockMillis());
     clearSaveBookkeeping();
+    removeUnfinishedSaves();
 
     if (gpuDrawingSelected()) {
         int gpu = initGpuRenderer();

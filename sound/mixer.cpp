@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/bytes.h"
+#include "sound/mixer_resample.h"
 
 namespace {
 struct Voice {
@@ -147,16 +148,7 @@ void mix16(Voice& v, float* __restrict acc, int frames)
         if (pos < last) {
             uint64_t room = (last - pos + step - 1) / step;
             int n = room < uint64_t(frames) ? int(room) : frames;
-            for (int i = 0; i < n; ++i) {
-                size_t idx = size_t(pos >> 32) * Channels;
-                float t = float(uint32_t(pos)) * (1.0f / 4294967296.0f);
-                float l0 = float(ring[idx]), l1 = float(ring[idx + Channels]);
-                float r0 = Channels == 2 ? float(ring[idx + 1]) : l0;
-                float r1 = Channels == 2 ? float(ring[idx + Channels + 1]) : l1;
-                acc[2 * i] += (l0 + (l1 - l0) * t) * gl;
-                acc[2 * i + 1] += (r0 + (r1 - r0) * t) * gr;
-                pos += step;
-            }
+            pos = resampleRun16<Channels>(v.ring, acc, n, pos, step, gl, gr);
             acc += 2 * n;
             frames -= n;
         } else {

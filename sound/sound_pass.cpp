@@ -40,6 +40,23 @@ double effectiveVolume(const ObjectNode* node)
     return first ? 0.0 : v;
 }
 
+// The effective volume of a channel whose own volume were 2: its groups still scale
+// it, and a node that is not audible still silences it.
+double quietVolume(const ObjectNode* node)
+{
+    double v = 2.0;
+    for (const ObjectNode* n = node; n; n = n->parent) {
+        const SoundChannel* c = channelOf(n);
+        if (!c)
+            continue;
+        if (c->audible != 1)
+            return 0.0;
+        if (n != node)
+            v *= double(c->volume) / 256.0;
+    }
+    return v;
+}
+
 bool chainPaused(const ObjectNode* node)
 {
     for (; node; node = node->parent)
@@ -436,6 +453,18 @@ int runSoundPass(uint32_t now)
     if (!soundRoot)
         return 0;
     return forEachChannel(soundRoot, [&](ObjectNode* n, SoundChannel& c) { return serviceChannel(n, c, now, passed); });
+}
+
+void quietEveryChannel()
+{
+    if (!soundRoot)
+        return;
+    forEachChannel(soundRoot, [](ObjectNode* node, SoundChannel& c) {
+        if (c.voice >= 0)
+            mixerSetVoiceVolume(c.voice, volumeCentibels(quietVolume(node)));
+        c.state = soundIdle;
+        return 0;
+    });
 }
 
 void releaseEveryChannel()

@@ -17,6 +17,9 @@ int executeSoundOperation(SoundQueueEntry& entry, uint32_t now);
 // The volume, pan and frequency of a channel as the mixer takes them.
 void applyChannelVolume(ObjectNode* node);
 void applyChannelPanAndPitch(SoundChannel& c);
+// The engine stops: every channel is turned down to volume 2 (under its groups) and
+// set idle; its voice keeps playing, quietly, until it is released.
+void quietEveryChannel();
 // Releases every channel (the engine stops).
 void releaseEveryChannel();
 // The engine-wide pause of the background rule (read by tests).

@@ -18,6 +18,7 @@ bool soundOn = false;
 int8_t soundThreadState = -1;
 
 namespace {
+constexpr int stopQuietMillis = 20;
 std::thread soundThread;
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> failed{false};
@@ -49,7 +50,12 @@ void threadMain()
             break;
         }
     }
+    // The last pass turns every channel down and idles it; the lock is then held for
+    // 20 ms while the quiet voices play on, so the sound ends without a click and no
+    // command reaches a channel before it is released.
     std::lock_guard<std::recursive_mutex> hold(engineLock);
+    quietEveryChannel();
+    clockSleepMillis(stopQuietMillis);
     releaseEveryChannel();
     soundThreadState = 1;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/save_temporaries.h"
 #include "platform/hostfs.h"
 
 namespace {
@@ -39,6 +40,35 @@ TEST(AtomicWrite, AFailedWriteAtEveryByteCountKeepsTheOldFile)
     ASSERT_EQ(hostReadFile(path, now), hostOk);
     EXPECT_EQ(now, fresh);
     EXPECT_EQ(hostWriteFileAtomic((folder / "no" / "such.sd").string(), fresh.data(), fresh.size()), hostNotFound);
+    fs::remove_all(folder);
+}
+
+// The temporaries a killed save leaves are removed at the next start; nothing else in
+// the save folder is touched, however close its name.
+TEST(AtomicWrite, UnfinishedSaveTemporariesAreRemovedAndNothingElse)
+{
+    const fs::path folder = fs::temp_directory_path() / ("movane-temporaries-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    struct Row {
+        const char* name;
+        bool removed;
+    };
+    const Row rows[] = {
+        {"slot.sd.tmpAb12Z9", true}, {"x.sd.tmp000000", true},    {"slot.sd", false},         {"slot.sd.tmp", false},
+        {"slot.sd.tmpAb12Z", false}, {"slot.sd.tmpAb12Z9x", false}, {"slot.sd.tmpAb-2Z9", false}, {"a.tmpAb12Z9", false},
+        {".sd.tmpAb12Z9", false},    {"notes.txt", false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(isUnfinishedSaveName(r.name), r.removed) << r.name;
+        ASSERT_EQ(hostWriteFile((folder / r.name).string(), "x", 1), hostOk);
+    }
+    fs::create_directories(folder / "dir.sd.tmpAAAAAA");
+    removeSaveTemporaries(folder.string());
+    for (const Row& r : rows)
+        EXPECT_EQ(fs::exists(folder / r.name), !r.removed) << r.name;
+    EXPECT_TRUE(fs::is_directory(folder / "dir.sd.tmpAAAAAA"));
+    removeSaveTemporaries((folder / "absent").string());
     fs::remove_all(folder);
 }
 

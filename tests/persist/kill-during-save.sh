@@ -35,8 +35,12 @@ for delay in 0 0.01 0.03 0.05 0.08 0.13 0.21 0.34; do
   grep -q "consistent 1" "$WORK/title/debuglog.txt" \
     || { echo "a broken save after a kill at ${delay}s:"; cat "$WORK/load.out"; exit 1; }
   checked=$((checked + 1))
-  # No temporary file outlives a finished save; one killed mid-write may remain, never
-  # in place of the save itself.
+  # A save killed mid-write leaves its temporary file; the next start removes it.
+  if ls "$WORK/title/save/" | grep -q '\.sd\.tmp'; then
+    echo "a temporary save file outlived the next start after a kill at ${delay}s:"
+    ls -la "$WORK/title/save/"
+    exit 1
+  fi
 done
 [ "$checked" -gt 0 ] || { echo "no save was ever written"; cat "$WORK/save.out"; exit 1; }
 echo "checked $checked kills"

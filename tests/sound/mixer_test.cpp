@@ -102,6 +102,74 @@ TEST_F(MixerTest, ResamplesLinearlyByTheFrequency)
     EXPECT_EQ(out[2], 3000);
 }
 
+// Every resampled sample equals the interpolation formula computed one frame at a time
+// in float: mono and stereo, rates below and above the output's, gains on both sides,
+// runs of every length (blocks of 1 to 7 frames) and the ring's wrap.
+TEST_F(MixerTest, ResampledSamplesEqualTheFormulaBitForBit)
+{
+    struct Case {
+        uint16_t channels;
+        uint32_t rate;
+        int32_t volume, pan;
+    };
+    const Case cases[] = {
+        {2, 44100, 0, 0}, {1, 44100, -600, 0}, {2, 22050, -1204, -700}, {1, 37003, -1, 900}, {2, 95999, -300, 2000},
+        {1, 7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate);
+        mixerReset();
+        const uint32_t ringFrames = 997;
+        std::vector<int16_t> s(ringFrames * c.channels);
+        uint32_t seed = c.rate;
+        for (int16_t& x : s) {
+            seed = seed * 1664525u + 1013904223u;
+            x = int16_t(seed >> 16);
+        }
+        int v = voiceOf(c.channels, 16, c.rate, bytesOf(s));
+        mixerSetVoiceVolume(v, c.volume);
+        mixerSetVoicePan(v, c.pan);
+        float gl = mixerGain(c.volume) * (c.pan > 0 ? mixerGain(-c.pan) : 1.0f);
+        float gr = mixerGain(c.volume) * (c.pan < 0 ? mixerGain(c.pan) : 1.0f);
+        const uint64_t step = (uint64_t(c.rate) << 32) / 48000, ringEnd = uint64_t(ringFrames) << 32;
+        uint64_t pos = 0;
+        for (int block = 0; block < 600; ++block) {
+            int frames = 1 + block % 7;
+            std::vector<int16_t> out = render(frames);
+            for (int i = 0; i < frames; ++i) {
+                size_t idx = size_t(pos >> 32), next = idx + 1 == ringFrames ? 0 : idx + 1;
+                float t = float(uint32_t(pos)) * (1.0f / 4294967296.0f);
+                for (int side = 0; side < 2; ++side) {
+                    int ch = c.channels == 2 ? side : 0;
+                    float a = float(s[idx * c.channels + size_t(ch)]), b = float(s[next * c.channels + size_t(ch)]);
+                    float x = (a + (b - a) * t) * (side ? gr : gl);
+                    int16_t want = int16_t(std::nearbyint(std::fmax(-32768.0f, std::fmin(32767.0f, x))));
+                    ASSERT_EQ(out[size_t(i) * 2 + size_t(side)], want) << "block " << block << " frame " << i;
+                }
+                pos += step;
+                while (pos >= ringEnd)
+                    pos -= ringEnd;
+            }
+        }
+    }
+    // Long blocks: the same formula over many whole runs of four.
+    mixerReset();
+    std::vector<int16_t> s(4000);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = int16_t((i * 7919) % 65536 - 32768);
+    voiceOf(2, 16, 44100, bytesOf(s));
+    std::vector<int16_t> out = render(5000);
+    uint64_t pos = 0;
+    const uint64_t step = (uint64_t(44100) << 32) / 48000;
+    for (size_t i = 0; i < 5000; ++i, pos += step) {
+        pos %= uint64_t(2000) << 32;
+        size_t idx = size_t(pos >> 32), next = (idx + 1) % 2000;
+        float t = float(uint32_t(pos)) * (1.0f / 4294967296.0f);
+        float a = float(s[idx * 2]), b = float(s[next * 2]);
+        ASSERT_EQ(out[i * 2], int16_t(std::nearbyint(a + (b - a) * t))) << i;
+    }
+}
+
 TEST_F(MixerTest, StreamsAreAddedWithTheirGain)
 {
     static int calls = 0;

@@ -3,6 +3,7 @@
 // wait for the next pass.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "engine/object_tree.h"
 #include "sound/mixer.h"
 #include "sound/sound_channel.h"
+#include "sound/sound_levels.h"
 #include "sound/sound_pass.h"
 #include "sound/sound_queue.h"
 #include "sound_synth.h"
@@ -21,6 +23,9 @@ struct SoundOperationsTest : ::testing::Test {
     ObjectNode* group = nullptr;
     ObjectNode* node = nullptr;
     uint32_t now = 1000;
+    // What opLoad loads: one second of 8 kHz 16-bit mono unless a test changes it.
+    std::vector<int32_t> loadSamples = std::vector<int32_t>(8000, 1000);
+    uint32_t loadRate = 8000;
 
     void SetUp() override
     {
@@ -55,8 +60,7 @@ struct SoundOperationsTest : ::testing::Test {
         e.op = op;
         e.value = value;
         if (op == opLoad) {
-            // One second of 8 kHz 16-bit mono.
-            std::vector<uint8_t> wave = pcmWave(1, 16, 8000, std::vector<int32_t>(8000, 1000));
+            std::vector<uint8_t> wave = pcmWave(1, 16, loadRate, loadSamples);
             e.bytes = static_cast<uint8_t*>(std::malloc(wave.size()));
             std::memcpy(e.bytes, wave.data(), wave.size());
             e.byteCount = int64_t(wave.size());
@@ -224,5 +228,35 @@ TEST_F(SoundOperationsTest, GroupPauseHoldsItsChannels)
     EXPECT_EQ(channel().suspended, 0);
     EXPECT_GE(channel().voice, 0);
     EXPECT_EQ(channel().state, soundPlaying);
+}
+
+// At engine stop every channel is turned down to volume 2, scaled by its groups (a
+// muted group keeps it silent), and idled; its voice plays on quietly until released.
+TEST_F(SoundOperationsTest, StopTurnsChannelsDownToVolumeTwo)
+{
+    loadSamples = std::vector<int32_t>(48000, 32000);
+    loadRate = 48000;
+    struct Row {
+        int32_t groupVolume;
+        uint8_t groupAudible;
+    };
+    for (Row row : {Row{256, 1}, Row{128, 1}, Row{256, 0}}) {
+        SCOPED_TRACE(testing::Message() << "group volume " << row.groupVolume << ", audible " << int(row.groupAudible));
+        enter(3);
+        ASSERT_EQ(run(opVolume, row.groupVolume, group), 1);
+        channelOf(group)->audible = row.groupAudible;
+        quietEveryChannel();
+        EXPECT_EQ(channel().state, soundIdle);
+        ASSERT_GE(channel().voice, 0);
+        double effective = row.groupAudible ? 2.0 * row.groupVolume / 256.0 : 0.0;
+        int16_t want = int16_t(std::nearbyint(32000.0f * mixerGain(volumeCentibels(effective))));
+        int16_t out[2 * 64];
+        mixerRender(out, 64);
+        EXPECT_EQ(out[126], want);
+        EXPECT_EQ(out[127], want);
+        releaseEveryChannel();
+        EXPECT_EQ(channel().voice, -1);
+        channelOf(group)->audible = 1;
+    }
 }
 }  // namespace

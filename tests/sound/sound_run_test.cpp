@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "resource/file_request.h"
+#include "resource/pack_writer.h"
 #include "sound/sound_levels.h"
 #include "sound_synth.h"
 
@@ -65,6 +67,32 @@ struct SoundTitle {
         fs::create_directories(dir / "src" / "sound");
     }
     ~SoundTitle() { fs::remove_all(dir); }
+    // After a build: writes the title's pack again with one member under another
+    // type code (our builder types members by their extension).
+    bool retypeMember(const std::string& member, int type)
+    {
+        const fs::path pack = dir / "title" / "data.mpf", out = dir / "members";
+        std::string extract = std::string("'") + MVTOOL_BINARY + "' extract '" + pack.string() + "' '" + out.string() + "' > /dev/null";
+        if (std::system(extract.c_str()) != 0)
+            return false;
+        std::vector<PackInput> members;
+        bool found = false;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(out)) {
+            if (!e.is_regular_file())
+                continue;
+            PackInput in;
+            in.name = fs::relative(e.path(), out).string();
+            std::replace(in.name.begin(), in.name.end(), '/', '\\');
+            in.bytes = readBytes(e.path());
+            if (in.name == member) {
+                in.type = type;
+                found = true;
+            }
+            members.push_back(std::move(in));
+        }
+        std::string error;
+        return found && writePack(members, pack.string(), PackWriteOptions{}, error) == 0;
+    }
     void file(const std::string& name, const std::vector<uint8_t>& bytes) { writeBytes(dir / "src" / "sound" / name, bytes); }
     // The script; "LOG name" lines become a log of the name and the virtual time.
     void script(const std::string& body)
@@ -83,15 +111,21 @@ struct SoundTitle {
         text += "    loop\n        wait frames = 1000\n    end\n";
         std::ofstream(dir / "src" / "scripts" / "main.mvs") << text;
     }
-    TitleRun run(int frames, const std::string& outName = "out.wav")
+    bool build()
     {
-        TitleRun r;
         std::string build = std::string("'") + MVTOOL_BINARY + "' build '" + (dir / "src").string() + "' '" +
                             (dir / "title").string() + "' > '" + (dir / "build.txt").string() + "' 2>&1";
         if (std::system(build.c_str()) != 0) {
             ADD_FAILURE() << "mvtool: " << std::string(readBytes(dir / "build.txt").begin(), readBytes(dir / "build.txt").end());
-            return r;
+            return false;
         }
+        return true;
+    }
+    TitleRun run(int frames, const std::string& outName = "out.wav", bool built = false)
+    {
+        TitleRun r;
+        if (!built && !build())
+            return r;
         fs::remove(dir / "title" / "debuglog.txt");
         std::string command = "cd '" + dir.string() + "' && XDG_RUNTIME_DIR='" + (dir / "run").string() + "' '" +
                               MOVANE_BINARY + "' --headless --fixed-clock --frames " + std::to_string(frames) +
@@ -507,12 +541,14 @@ TEST(SoundRun, BadSoundsAndPaths)
         const char* line;
         int exit;
         const char* says;
+        int packType = -1;  // the pack member's type code, when not its extension's
     };
     const Case cases[] = {
         {"broken", broken, "sound path = \"a\", file = \"sound/x\", play = 1", 1, "1030"},
         {"chained", chained, "sound path = \"a\", file = \"sound/x\", play = 1", 1, "\xE8\xA4\x87\xE6\x95\xB0\xE6\x9B\xB2"},
         {"group", one, "sound path = \"g/\", file = \"sound/x\"", 1, "101292"},
         {"missing", one, "sound path = \"a\", file = \"sound/nothing\", play = 1", 0, ""},
+        {"picture", one, "sound path = \"a\", file = \"sound/x\", play = 1", 1, "100030", fileTypePng},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -520,7 +556,11 @@ TEST(SoundRun, BadSoundsAndPaths)
         t.file("x.ogg", c.file);
         t.script(std::string("    wait frames = 2\n    ") + c.line +
                  "\n    soundInfo path = \"a\", playing, result = v\n    system command = 52, text1 = \"playing \" + v\n");
-        TitleRun r = t.run(10);
+        ASSERT_TRUE(t.build());
+        if (c.packType >= 0) {
+            ASSERT_TRUE(t.retypeMember("sound\\x.ogg", c.packType));
+        }
+        TitleRun r = t.run(10, "out.wav", true);
         EXPECT_EQ(r.status, c.exit) << r.stderrText;
         EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << r.stderrText;
         if (c.exit == 0) {
