@@ -164,7 +164,7 @@ GpuRendererSettings gpuSettings(bool emoteLoaded)
     GpuRendererSettings s;
     s.choice = GpuRendererSettings::Choice(engineOptions.renderer);
     s.emoteLoaded = emoteLoaded;
-    s.configAllowsGpu = engineConfig.direct3d != 0;
+    s.configAllowsGpu = drawingChoice.direct3dAllowed;
     s.skipHardware = engineConfig.skipIdealDevice != 0;
     s.sixteenBitTextures = engineConfig.sixteenBitTextures != 0;
     s.dithering = engineConfig.dithering != 0;
