@@ -75,7 +75,7 @@ TEST(CompilerLinkBlock, RefusesEveryMalformedBlockAndKeepsNothing)
     }
     {
         std::vector<uint8_t> b = one("mvbin\\mvc.mbn", "xyz");
-        b.resize(b.size() - 1);
+        b.pop_back();
         cases.push_back({"data past the end", b, 1});
     }
     cases.push_back({"name length 0", one("", "x", 0), 1});
