@@ -113,6 +113,17 @@ void editBoxClose()
 
 bool editBoxIsOpen() { return box.open; }
 
+void releaseEditBox()
+{
+    editBoxClose();
+    std::lock_guard<std::recursive_mutex> hold(engineLock);
+    box.drawn = false;
+    pixelBufferFree(box.under);
+    hostFontClose(boxFont);
+    boxFont = nullptr;
+    boxFontTried = false;
+}
+
 void editBoxSetText(const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> hold(engineLock);

@@ -10,6 +10,8 @@
 // Opens the box (closing one already open) holding text (CP932).
 void editBoxOpen(const std::string& text, int32_t x, int32_t y, int32_t width, int32_t height);
 void editBoxClose();
+// At shutdown: closes the box and releases its font.
+void releaseEditBox();
 bool editBoxIsOpen();
 void editBoxSetText(const std::string& text);
 // The text, up to maxChars characters.

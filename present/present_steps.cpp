@@ -3,6 +3,7 @@
 
 #include "engine/engine_state.h"
 #include "platform/clock.h"
+#include "present/edit_box.h"
 #include "present/frame_pacing.h"
 #include "present/main_window.h"
 #include "present/menu_bar.h"
@@ -80,6 +81,7 @@ void releaseMenuSets()
 {
     releaseMenuBar();
     closeMenuFont();
+    releaseEditBox();
     resetMenuSets();
 }
 void restoreDisplayMode() { shutdownWindows(); }

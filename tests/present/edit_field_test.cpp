@@ -95,6 +95,7 @@ TEST(EditBox, DrawnOverTheComposedPictureAndTakenAwayWithWhatWasComposedUnderIt)
     EXPECT_EQ(pixels.row(15)[33], 0xFF102030u);
     EXPECT_TRUE(pictureHasPresentRect(shown));
 
+    releaseEditBox();
     windowRecords[0].shownLayerSet = nullptr;
     windowExists[0] = 0;
     pixelBufferFree(pixels);
