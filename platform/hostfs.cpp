@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "formats/sjis.h"
+#include "platform/host_replace.h"
 #include "platform/textconv.h"
 
 namespace {
@@ -272,7 +273,10 @@ int hostAppendFile(const std::string& path, const void* data, size_t size)
     return r;
 }
 
-int hostWriteFileAtomic(const std::string& path, const void* data, size_t size)
+namespace {
+// Writes a temporary file beside path and renames it over path; with flush, the file
+// and then the folder are flushed to disk as well.
+int replaceFile(const std::string& path, const void* data, size_t size, bool flush)
 {
     const std::string folder = folderOf(path);
     std::string temporary = path + ".tmpXXXXXX";
@@ -281,7 +285,7 @@ int hostWriteFileAtomic(const std::string& path, const void* data, size_t size)
         return errno == ENOENT || errno == ENOTDIR ? hostNotFound : hostIoError;
     ::fchmod(fd, 0644);
     int r = writeAllFaulted(fd, data, size);
-    if (r == hostOk && ::fsync(fd) != 0)
+    if (r == hostOk && flush && ::fsync(fd) != 0)
         r = hostIoError;
     if (::close(fd) != 0)
         r = hostIoError;
@@ -291,6 +295,8 @@ int hostWriteFileAtomic(const std::string& path, const void* data, size_t size)
         ::unlink(temporary.c_str());
         return r;
     }
+    if (!flush)
+        return hostOk;
     // The rename itself reaches the disk only with the folder.
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -299,6 +305,11 @@ int hostWriteFileAtomic(const std::string& path, const void* data, size_t size)
     }
     return hostOk;
 }
+}  // namespace
+
+int hostWriteFileAtomic(const std::string& path, const void* data, size_t size) { return replaceFile(path, data, size, true); }
+
+int hostReplaceFile(const std::string& path, const void* data, size_t size) { return replaceFile(path, data, size, false); }
 
 int hostCreateUniqueFile(const std::string& dir, const std::string& prefix, std::string& path)
 {

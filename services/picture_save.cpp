@@ -12,6 +12,7 @@
 #endif
 
 #include "engine/message_box.h"
+#include "platform/host_replace.h"
 #include "platform/hostfs.h"
 
 namespace {
@@ -209,7 +210,7 @@ int savePicture(const PixelBuffer& p, PictureFormat f, bool hasQuality, int qual
         showMessageBox(nullptr, "エンコードエラー.");
         return -1;
     }
-    if (r == 0 && hostWriteFileAtomic(hostPath, bytes.data(), bytes.size()) == hostOk)
+    if (r == 0 && hostReplaceFile(hostPath, bytes.data(), bytes.size()) == hostOk)
         return 0;
     switch (f) {
     case PictureFormat::png: showMessageBox(nullptr, "[SavePNG] File Create Error.\r\n\r\n%s", {scriptPath}); break;
