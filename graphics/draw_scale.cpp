@@ -230,7 +230,7 @@ int separableScale(const PixelBuffer& s, PixelBuffer& t, const Axis& columns, co
 // presenter's scalers.
 PixelRect wholePixels(const PixelRect& fine)
 {
-    auto floorDiv = [](int64_t v) { return v >= 0 ? v / 100 : -((-v + 99) / 100); };
+    auto floorDiv = [](int64_t v) { return v / 100 - (v % 100 < 0 ? 1 : 0); };  // no negation: any value is safe
     return {floorDiv(fine.left), floorDiv(fine.top), floorDiv(fine.right), floorDiv(fine.bottom)};
 }
 
