@@ -333,32 +333,31 @@ std::vector<uint8_t> filmSound()
     return b;
 }
 
+// Draws count pictures of one size and writes them as folder/NAME-N.png, N with at
+// least digits digits.
+int writeNumberedPictures(const std::string& folder, const char* name, int digits, int count, int w, int h,
+                          void (*draw)(PixelBuffer&, int), bool alpha)
+{
+    for (int f = 0; f < count; ++f) {
+        PixelBuffer pic;
+        if (!allocate(pic, w, h))
+            return 1;
+        draw(pic, f);
+        char number[16];
+        std::snprintf(number, sizeof number, "%0*d", digits, f);
+        int status = writePngFile(folder + "/" + name + "-" + number + ".png", pic, alpha);
+        pixelBufferFree(pic);
+        if (status != 0)
+            return 1;
+    }
+    return 0;
+}
+
 int writeMedia(const std::string& folder)
 {
-    for (int f = 0; f < filmFrames; ++f) {
-        PixelBuffer pic;
-        if (!allocate(pic, filmW, filmH))
-            return 1;
-        drawFilmFrame(pic, f);
-        char name[32];
-        std::snprintf(name, sizeof name, "/film-%03d.png", f);
-        int status = writePngFile(folder + name, pic, false);
-        pixelBufferFree(pic);
-        if (status != 0)
-            return 1;
-    }
-    for (int f = 0; f < 4; ++f) {
-        PixelBuffer pic;
-        if (!allocate(pic, 64, 52))
-            return 1;
-        drawButterfly(pic, f);
-        char name[32];
-        std::snprintf(name, sizeof name, "/butterfly-%d.png", f);
-        int status = writePngFile(folder + name, pic, true);
-        pixelBufferFree(pic);
-        if (status != 0)
-            return 1;
-    }
+    if (writeNumberedPictures(folder, "film", 3, filmFrames, filmW, filmH, drawFilmFrame, false) != 0 ||
+        writeNumberedPictures(folder, "butterfly", 1, 4, 64, 52, drawButterfly, true) != 0)
+        return 1;
     std::vector<uint8_t> sound = filmSound();
     FILE* out = std::fopen((folder + "/film.wav").c_str(), "wb");
     bool written = out && std::fwrite(sound.data(), 1, sound.size(), out) == sound.size();

@@ -235,6 +235,19 @@ void addNote(std::vector<float>& out, uint32_t rate, double at, double length, d
 }
 }  // namespace
 
+namespace {
+// Scales the samples so that the loudest one reaches level (silence stays silent).
+void scaleToPeak(std::vector<float>& s, float level)
+{
+    float peak = 0.0f;
+    for (float v : s)
+        peak = std::max(peak, std::fabs(v));
+    if (peak > 0.0f)
+        for (float& v : s)
+            v *= level / peak;
+}
+}  // namespace
+
 std::vector<uint8_t> demoThemeOgg()
 {
     const uint32_t rate = 44100;
@@ -248,12 +261,7 @@ std::vector<uint8_t> demoThemeOgg()
         addNote(s, rate, b * beat, 0.9, melody[b], 0.22, 2, 0.35 + 0.3 * (b % 2));
     for (int b = 0; b < 4; ++b)
         addNote(s, rate, b * 2.0, 2.0, bass[b], 0.3, 2, 0.5);
-    float peak = 0.0f;
-    for (float v : s)
-        peak = std::max(peak, std::fabs(v));
-    if (peak > 0.0f)
-        for (float& v : s)
-            v *= 0.6f / peak;
+    scaleToPeak(s, 0.6f);
     return oggVorbis(2, rate, s, 0.3f);
 }
 
@@ -307,11 +315,6 @@ std::vector<uint8_t> demoVoiceOgg()
         }
     }
     // The resonators' gain depends on the vowel: bring the peak to 0.7 of full scale.
-    float peak = 0.0f;
-    for (float v : s)
-        peak = std::max(peak, std::fabs(v));
-    if (peak > 0.0f)
-        for (float& v : s)
-            v *= 0.7f / peak;
+    scaleToPeak(s, 0.7f);
     return oggVorbis(1, rate, s, 0.4f);
 }
